@@ -1,0 +1,68 @@
+// VelmoraApp: the application's entry. Shows the splash, creates the windows in
+// their order, runs the message loop, and lets the windows close in order.
+
+#include "MainUnit.h"
+#include "MidiSystem.h"
+#include "Theme.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QPainter>
+#include <QScreen>
+#include <QSplashScreen>
+
+namespace {
+
+// Until the splash artwork arrives: a plain dark card with the progress line.
+QPixmap plainSplash()
+{
+    QPixmap pm(275, 207);
+    pm.fill(QColor(10, 18, 10));
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0, 200, 0), 2));
+    p.drawRoundedRect(QRectF(pm.rect()).adjusted(1, 1, -1, -1), 12, 12);
+    QFont title(QStringLiteral("Trebuchet MS"));
+    title.setPixelSize(40);
+    title.setBold(true);
+    p.setFont(title);
+    p.setPen(QColor(0, 255, 0));
+    p.drawText(QRect(0, 40, 275, 70), Qt::AlignCenter, QStringLiteral("Velmora"));
+    return pm;
+}
+
+void showProgress(QSplashScreen& splash, const QString& text)
+{
+    splash.showMessage(text, Qt::AlignHCenter | Qt::AlignBottom, Qt::white);
+    splash.repaint(); // the message loop is not running yet
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    velmora::ApplyDarkTheme(app);
+    // The system's faces: where Tahoma or Trebuchet MS are missing, use DejaVu Sans.
+    QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
+    QFont::insertSubstitution(QStringLiteral("Trebuchet MS"), QStringLiteral("DejaVu Sans"));
+
+    QSplashScreen splash(plainSplash());
+    splash.show();
+    QApplication::setApplicationName(QStringLiteral("VelmoraApp"));
+    QApplication::setApplicationDisplayName(QStringLiteral("VelmoraApp"));
+    QApplication::setOrganizationName(QStringLiteral("Quorvane"));
+    showProgress(splash, QStringLiteral("Loading forms..."));
+
+    const auto midi = velmora::MidiSystem::createDefault();
+    TMainForm mainForm(*midi, QCoreApplication::applicationDirPath());
+    // The settings dialog, the song editor and the small windows are created
+    // here, in that order, as they arrive.
+    mainForm.LoadSkin(QStringLiteral("metronome"));
+
+    splash.finish(&mainForm);
+    mainForm.show();
+    mainForm.activateWindow();
+    return QApplication::exec();
+}

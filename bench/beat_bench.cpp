@@ -10,6 +10,7 @@
 // at each pass), on the same beat clock and generator, for comparison.
 
 #include "BeatClock.h"
+#include "LiveSettings.h"
 #include "MainUnit.h"
 #include "MidiGen.h"
 #include "MidiSystem.h"
@@ -157,11 +158,11 @@ int main(int argc, char** argv)
     std::unique_ptr<TMidiGen> gen;
     std::unique_ptr<velmora::GeneratorVoice<TMidiGen>> voice;
     std::unique_ptr<LiteralTimer> literalTimer;
-    velmora::BeatClockHooks hooks;
+    velmora::LiveSettings settings;
     std::unique_ptr<velmora::BeatClock> literalClock;
     velmora::BeatClock* clock = nullptr;
     if (!literal) {
-        form = std::make_unique<TMainForm>(system, QCoreApplication::applicationDirPath());
+        form = std::make_unique<TMainForm>(system, settings, QCoreApplication::applicationDirPath());
         form->show();
         clock = &form->Clock();
         if (parser.isSet("keep-controls"))
@@ -173,7 +174,8 @@ int main(int argc, char** argv)
         gen->SetInstrument(mgSideStick);
         voice = std::make_unique<velmora::GeneratorVoice<TMidiGen>>(*gen);
         literalTimer = std::make_unique<LiteralTimer>();
-        literalClock = std::make_unique<velmora::BeatClock>(*literalTimer, *voice, hooks);
+        literalClock =
+            std::make_unique<velmora::BeatClock>(*literalTimer, *voice, settings.beatSound());
         literalTimer->onTimer = [&] { literalClock->TimerTimer(); };
         clock = literalClock.get();
     }

@@ -1,10 +1,12 @@
 // VelmoraApp: the application's entry. Shows the splash, creates the windows in
 // their order, runs the message loop, and lets the windows close in order.
 
+#include "LiveSettings.h"
 #include "MainUnit.h"
 #include "MidiGen.h"
 #include "MidiSystem.h"
 #include "SettingsMidi.h"
+#include "SettingsBridge.h"
 #include "SettingsStore.h"
 #include "SettingsUnit.h"
 #include "Theme.h"
@@ -67,12 +69,14 @@ int main(int argc, char** argv)
     // The windows, in their order. The settings dialog is created after the main
     // window and destroyed before it (it writes the store and asks the window
     // for the skin in use as it goes).
-    TMainForm mainForm(*midi, appDir);
-    mainForm.splashText = [&splash](const QString& text) { showProgress(splash, text); };
+    velmora::LiveSettings live;
+    TMainForm mainForm(*midi, live, appDir);
+    velmora::SettingsBridge bridge(mainForm);
+    bridge.splashText = [&splash](const QString& text) { showProgress(splash, text); };
     velmora::GeneratorSettingsMidi<TMidiGen, velmora::MidiSystem> settingsMidi(mainForm.MIDI(),
                                                                                *midi);
-    auto settings = std::make_unique<TSettingsForm>(*store, mainForm, settingsMidi, appDir);
-    mainForm.SetSettingsForm(settings.get());
+    auto settings = std::make_unique<TSettingsForm>(*store, live, bridge, settingsMidi, appDir);
+    mainForm.setCommandWindow(TMainForm::CommandWindow::Settings, settings.get());
     // The song editor and the small windows join here as they arrive.
 
     splash.finish(&mainForm);
@@ -83,7 +87,7 @@ int main(int argc, char** argv)
     settings->winId();
     settings->windowHandle()->setTransientParent(mainForm.windowHandle());
     const int result = QApplication::exec();
-    mainForm.SetSettingsForm(nullptr);
+    mainForm.setCommandWindow(TMainForm::CommandWindow::Settings, nullptr);
     settings.reset(); // writes the settings
     return result;
 }

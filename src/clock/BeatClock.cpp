@@ -17,31 +17,70 @@ const QStringList PresetNames = {
 };
 } // namespace
 
-BeatClock::BeatClock(TickSource& timer, BeatVoice& voice, BeatClockHooks& hooks, QObject* parent)
-    : QObject(parent), m_timer(timer), m_voice(voice), m_hooks(hooks)
+BeatClock::Change::Change(BeatClock& clock) : m_clock(clock)
 {
+    ++m_clock.m_changeDepth;
+}
+
+BeatClock::Change::~Change()
+{
+    if (--m_clock.m_changeDepth == 0) m_clock.publish();
+}
+
+BeatClock::BeatClock(TickSource& timer, BeatVoice& voice, const BeatSound& sound, QObject* parent)
+    : QObject(parent), m_timer(timer), m_voice(voice), m_sound(sound)
+{
+    m_published = m_state;
+}
+
+void BeatClock::publish()
+{
+    QMutexLocker lock(&m_publishedLock);
+    m_published = m_state;
+}
+
+BeatSnapshot BeatClock::Snapshot() const
+{
+    BeatState state;
+    {
+        QMutexLocker lock(&m_publishedLock);
+        state = m_published;
+    }
+    // The copy's stopwatch is stopped, not the clock's: reading never changes it.
+    state.beatStopwatch.Stop();
+    BeatSnapshot s;
+    s.tempo = state.tempo;
+    s.beatsInBar = state.beatsInBar;
+    s.beatUnit = state.beatUnit;
+    s.barText = state.barText;
+    s.beatText = state.beatText;
+    s.lyric = state.lyric;
+    s.playing = state.playing;
+    s.paused = state.paused;
+    s.msSinceBeat = state.beatStopwatch.ElapsedMs();
+    return s;
 }
 
 // ---------------------------------------------------------------------------
 // Tempo controls
 
-double BeatClock::TickInterval() const
+double BeatClock::tickInterval() const
 {
-    return tickIntervalMs(m_tempo, m_down);
+    return tickIntervalMs(m_state.tempo, m_state.beatUnit);
 }
 
-unsigned BeatClock::NoteDuration() const
+unsigned BeatClock::noteDuration() const
 {
-    return noteDurationTicks(m_tempo, m_down);
+    return noteDurationTicks(m_state.tempo, m_state.beatUnit);
 }
 
-QString BeatClock::PresetText(int index) const
+QString BeatClock::presetText(int index) const
 {
     if (index == 0) return m_customPresetText;
     return PresetNames.value(index);
 }
 
-QStringList BeatClock::PresetTexts() const
+QStringList BeatClock::presetTexts() const
 {
     QStringList texts = PresetNames;
     texts[0] = m_customPresetText;
@@ -50,21 +89,20 @@ QStringList BeatClock::PresetTexts() const
 
 void BeatClock::SetTempo(int position)
 {
-    {
-        QMutexLocker lock(&m_stateLock);
-        m_tempo = std::clamp(position, MinTempo, MaxTempo);
-    }
+    const Change change(*this);
+    m_state.tempo = std::clamp(position, MinTempo, MaxTempo);
     tempoChanged(false);
 }
 
 void BeatClock::TempoChange()
 {
+    const Change change(*this);
     tempoChanged(false);
 }
 
 void BeatClock::tempoChanged(bool fromTempoEdit)
 {
-    const int n = m_tempo;
+    const int n = m_state.tempo;
     m_presetIndex = 0;
     for (int i = 1; i < PresetCount; ++i) {
         if (m_presets[i] == n) {
@@ -80,8 +118,8 @@ void BeatClock::tempoChanged(bool fromTempoEdit)
         // The typed text is left alone when the change came from typing, so the
         // field keeps what the user is writing.
         m_tempoEditText = QString::number(n);
-        if (m_mode != PlayMode::SyncClient) m_timer.SetInterval(TickInterval());
-        m_voice.SetDuration(NoteDuration());
+        if (m_mode != PlayMode::SyncClient) m_timer.SetInterval(tickInterval());
+        m_voice.SetDuration(noteDuration());
     }
     Q_EMIT tempoControlsChanged();
 }
@@ -91,14 +129,12 @@ void BeatClock::TempoEditChange(const QString& text)
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
     if (!ok) return;
+    const Change change(*this);
     m_tempoEditText = text;
-    {
-        QMutexLocker lock(&m_stateLock);
-        m_tempo = std::clamp(v, MinTempo, MaxTempo);
-    }
+    m_state.tempo = std::clamp(v, MinTempo, MaxTempo);
     tempoChanged(true);
-    if (m_mode != PlayMode::SyncClient) m_timer.SetInterval(TickInterval());
-    m_voice.SetDuration(NoteDuration());
+    if (m_mode != PlayMode::SyncClient) m_timer.SetInterval(tickInterval());
+    m_voice.SetDuration(noteDuration());
 }
 
 void BeatClock::TempoBoxChange(int index)
@@ -109,32 +145,35 @@ void BeatClock::TempoBoxChange(int index)
 
 void BeatClock::applyTimeSignature(int up, int down)
 {
-    QMutexLocker lock(&m_stateLock);
-    m_up = std::clamp(up, MinBeatsOrUnit, MaxBeatsOrUnit);
-    m_down = std::clamp(down, MinBeatsOrUnit, MaxBeatsOrUnit);
+    m_state.beatsInBar = std::clamp(up, MinBeatsOrUnit, MaxBeatsOrUnit);
+    m_state.beatUnit = std::clamp(down, MinBeatsOrUnit, MaxBeatsOrUnit);
 }
 
 void BeatClock::SetUp(int beats)
 {
-    applyTimeSignature(beats, m_down);
+    const Change change(*this);
+    applyTimeSignature(beats, m_state.beatUnit);
     DownChange();
 }
 
 void BeatClock::SetDown(int unit)
 {
-    applyTimeSignature(m_up, unit);
+    const Change change(*this);
+    applyTimeSignature(m_state.beatsInBar, unit);
     DownChange();
 }
 
-void BeatClock::SetTimeSignature(int beats, int unit)
+void BeatClock::setTimeSignature(int beats, int unit)
 {
+    const Change change(*this);
     applyTimeSignature(beats, unit);
     DownChange();
 }
 
 void BeatClock::DownChange()
 {
-    Q_EMIT timeSignatureChanged();
+    const Change change(*this);
+    Q_EMIT timeSignatureChanged(m_state.beatsInBar, m_state.beatUnit);
     TempoChange(); // interval and note length follow the new beat unit at once
 }
 
@@ -143,62 +182,47 @@ void BeatClock::DownChange()
 
 void BeatClock::setCounterTexts(const QString& bar, const QString& beat)
 {
-    {
-        QMutexLocker lock(&m_stateLock);
-        m_barText = bar;
-        m_beatText = beat;
-    }
-    Q_EMIT counterChanged();
+    m_state.barText = bar;
+    m_state.beatText = beat;
+    Q_EMIT counterChanged(bar, beat);
 }
 
-void BeatClock::SetCounter(const QString& bar, const QString& beat)
+void BeatClock::setCounter(const QString& bar, const QString& beat)
 {
+    const Change change(*this);
     setCounterTexts(bar, beat);
 }
 
-void BeatClock::SetLyric(const QString& text)
+void BeatClock::setLyric(const QString& text)
 {
-    {
-        QMutexLocker lock(&m_stateLock);
-        m_lyric = text;
-    }
-    Q_EMIT lyricChanged();
+    const Change change(*this);
+    m_state.lyric = text;
+    Q_EMIT lyricChanged(text);
 }
 
-void BeatClock::SetStopImageVisible(bool visible)
+void BeatClock::setStopImageVisible(bool visible)
 {
     m_stopImageVisible = visible;
-    Q_EMIT stopImageChanged();
+    Q_EMIT stopImageChanged(visible);
 }
 
 void BeatClock::SoundClick()
 {
     m_soundOn = !m_soundOn;
-    Q_EMIT soundChanged();
+    Q_EMIT soundChanged(m_soundOn);
 }
 
-void BeatClock::restartStopwatch()
+void BeatClock::setPlaying(bool playing)
 {
-    QMutexLocker lock(&m_stateLock);
-    m_beatStopwatch.Start();
+    m_state.playing = playing;
+    Q_EMIT playingChanged(playing);
 }
 
-BeatSnapshot BeatClock::Snapshot() const
+void BeatClock::setPaused(bool paused)
 {
-    QMutexLocker lock(&m_stateLock);
-    BeatSnapshot s;
-    s.tempo = m_tempo;
-    s.beatsInBar = m_up;
-    s.beatUnit = m_down;
-    s.barText = m_barText;
-    s.beatText = m_beatText;
-    s.lyric = m_lyric;
-    s.playing = m_playing;
-    s.paused = m_paused;
-    auto& stopwatch = const_cast<THighResTimer&>(m_beatStopwatch);
-    stopwatch.Stop();
-    s.msSinceBeat = stopwatch.ElapsedMs();
-    return s;
+    if (m_state.paused == paused) return;
+    m_state.paused = paused;
+    Q_EMIT pausedChanged(paused);
 }
 
 // ---------------------------------------------------------------------------
@@ -206,56 +230,58 @@ BeatSnapshot BeatClock::Snapshot() const
 
 void BeatClock::Play()
 {
-    if (m_playing) return;
+    if (m_state.playing) return;
+    const Change change(*this);
     m_tickCount = -1;
     m_barCount = -1;
     m_beatCount = 0;
     // The beat number is left alone: every stop leaves it at "1".
-    setCounterTexts(QStringLiteral("-1"), m_beatText);
-    m_timer.SetInterval(TickInterval());
-    m_voice.SetDuration(NoteDuration());
+    setCounterTexts(QStringLiteral("-1"), m_state.beatText);
+    m_timer.SetInterval(tickInterval());
+    m_voice.SetDuration(noteDuration());
     m_timer.SetEnabled(true);
-    {
-        QMutexLocker lock(&m_stateLock);
-        m_playing = true;
-    }
-    Q_EMIT playingChanged();
+    setPlaying(true);
 }
 
 void BeatClock::TimerTimer()
 {
     if (m_mode == PlayMode::SyncClient) {
-        m_hooks.SendSyncRequest();
+        Q_EMIT syncRequestDue();
         return;
     }
-    if (m_paused) return; // swallowed: a resumed clock goes on with the next tick number
+    if (m_state.paused) return; // swallowed: a resumed clock goes on with the next tick number
 
+    const Change change(*this);
     ++m_tickCount;
-    m_hooks.DrawRadar(m_tickCount % TicksPerBeat);
+    Q_EMIT frameDue(m_tickCount % TicksPerBeat);
 
     if (m_tickCount == 1) { // the opening beat, ten ticks before the second
-        restartStopwatch();
+        m_state.beatStopwatch.Start();
         PlayBeat();
     }
     if ((m_tickCount + 1) % TicksPerBeat != 0) return;
 
     ++m_beatCount;
     PlayBeat();
-    restartStopwatch();
-    setCounterTexts(m_barText, QString::number(m_beatCount % m_up + 1));
-    if (m_beatCount % m_up != 0) {
-        if (m_mode == PlayMode::Song) m_hooks.CheckEvents();
+    m_state.beatStopwatch.Start();
+    const int up = m_state.beatsInBar;
+    if (m_beatCount % up != 0) {
+        setCounterTexts(m_state.barText, QString::number(m_beatCount % up + 1));
+        if (m_mode == PlayMode::Song) Q_EMIT instructionsDue();
         return;
     }
 
     ++m_barCount;
     if (m_mode == PlayMode::Song && m_songEndBar && *m_songEndBar + 2 == m_barCount) {
-        StopLabelClick(); // the counter does not show the new bar
+        // The counter does not show the new bar; the beat number it would have
+        // shown is dropped with it, since Stop resets both.
+        StopLabelClick();
         return;
     }
-    setCounterTexts(QString::number(m_barCount), m_beatText);
-    if (m_mode == PlayMode::Song) m_hooks.CheckEvents();
-    m_hooks.AlignCounter();
+    // Bar and beat move together: nobody ever sees the new beat with the old bar.
+    setCounterTexts(QString::number(m_barCount), QString::number(m_beatCount % up + 1));
+    if (m_mode == PlayMode::Song) Q_EMIT instructionsDue();
+    Q_EMIT counterAlignDue();
 }
 
 void BeatClock::PlayBeat()
@@ -263,67 +289,59 @@ void BeatClock::PlayBeat()
     m_voice.Stop();
     // Outside sync-client mode the counter still shows the previous beat here:
     // a bar beat follows a beat that closed a bar, or is the opening beat.
-    const bool barBeat = m_mode == PlayMode::SyncClient
-                             ? m_beatText == QLatin1String("1")
-                             : (m_beatText == QString::number(m_up) || m_tickCount == 1);
-    m_voice.SetVolume(barBeat ? m_hooks.BarVolume() : m_hooks.BeatVolume());
-    if (m_hooks.ApplicationActive() && m_tickCount > 0 && m_soundOn) m_voice.Play();
+    const bool barBeat =
+        m_mode == PlayMode::SyncClient
+            ? m_state.beatText == QLatin1String("1")
+            : (m_state.beatText == QString::number(m_state.beatsInBar) || m_tickCount == 1);
+    m_voice.SetVolume(barBeat ? m_sound.barVolume : m_sound.beatVolume);
+    if (m_applicationActive && m_tickCount > 0 && m_soundOn) m_voice.Play();
 }
 
 void BeatClock::Stop()
 {
+    const Change change(*this);
     m_timer.SetEnabled(false);
     m_voice.Stop();
     setCounterTexts(QStringLiteral("-1"), QStringLiteral("1"));
-    m_hooks.AlignCounter();
-    {
-        QMutexLocker lock(&m_stateLock);
-        m_playing = false;
-    }
-    m_hooks.BlankRadar();
-    SetLyric(QString());
-    m_hooks.ClearPlaylistMarks();
-    m_hooks.ShowControls();
-    Q_EMIT playingChanged();
+    Q_EMIT counterAlignDue();
+    setPlaying(false);
+    Q_EMIT displayBlanked();
+    setLyric(QString());
+    Q_EMIT stopped();
 }
 
 void BeatClock::PlayLabelClick()
 {
+    const Change change(*this);
     m_mode = PlayMode::Free;
-    {
-        QMutexLocker lock(&m_stateLock);
-        m_paused = false;
-    }
-    if (m_playing) {
+    setPaused(false);
+    if (m_state.playing) {
         Stop();
-        SetStopImageVisible(false);
+        setStopImageVisible(false);
         return;
     }
-    m_voice.SetInstrument(m_hooks.InstrumentCode());
+    m_voice.SetInstrument(m_sound.instrument);
     Play();
-    SetStopImageVisible(true);
+    setStopImageVisible(true);
 }
 
 void BeatClock::StopLabelClick()
 {
+    const Change change(*this);
     Stop();
-    {
-        QMutexLocker lock(&m_stateLock);
-        m_paused = false;
-    }
-    SetStopImageVisible(false);
+    setPaused(false);
+    setStopImageVisible(false);
 }
 
 void BeatClock::PauseLabelClick()
 {
-    if (m_paused) {
-        QMutexLocker lock(&m_stateLock);
-        m_paused = false;
+    const Change change(*this);
+    if (m_state.paused) {
+        setPaused(false);
         return;
     }
     m_voice.Stop();
-    QMutexLocker lock(&m_stateLock);
-    m_paused = true;
+    setPaused(true);
 }
 
 } // namespace velmora

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "BeatState.h"
 #include "BeatVoice.h"
-#include "HighResTimer.h"
 #include "TickSource.h"
 
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -20,58 +21,41 @@ enum class PlayMode : quint8
     SyncClient = 2
 };
 
-// Call points where the display, the song schedule, the playlist, the settings
-// and the sync client attach to the clock. The main window implements them; every
-// default does nothing, so a clock runs without any of those parts.
-class BeatClockHooks
-{
-public:
-    virtual ~BeatClockHooks() = default;
-    virtual void DrawRadar(int /*frame*/) {}
-    virtual void BlankRadar() {}
-    virtual void AlignCounter() {}
-    virtual void ShowControls() {}
-    virtual void CheckEvents() {}
-    virtual void ClearPlaylistMarks() {}
-    virtual void SendSyncRequest() {}
-    // Beats sound only while Velmora is the active application.
-    virtual bool ApplicationActive() const { return true; }
-    // From the settings: volumes 0..100 and the chosen instrument's value.
-    virtual int BarVolume() const { return 70; }
-    virtual int BeatVolume() const { return 30; }
-    virtual int InstrumentCode() const { return 130; }
-};
-
-// What another thread (the sync server) may read, taken under the state lock.
-struct BeatSnapshot
-{
-    int tempo = 0;
-    int beatsInBar = 4;
-    int beatUnit = 4;
-    QString barText;
-    QString beatText;
-    QString lyric;
-    bool playing = false;
-    bool paused = false;
-    double msSinceBeat = 0; // read from the beat stopwatch
-};
-
 // The beat clock: turns the tempo and time-signature controls into twelve ticks
-// per beat, counts beats and bars from the count-in bar, sounds each beat with its
-// accent, and hands every tick to the display and every beat to the song schedule.
+// per beat, counts beats and bars from the count-in bar, sounds each beat with
+// its accent, and tells what happened through its signals: the beat display,
+// the counter, song playback, the playlist and the sync client connect to the
+// ones they need. It knows none of them.
 //
-// It is the model behind the main window's tempo panel and counter: the window
-// forwards its control events here and mirrors the state back through the
-// signals. Everything runs on the user-interface thread; values that the sync
-// server reads from its own threads are changed under stateLock().
+// Everything runs on the user-interface thread. The state another thread may
+// read (BeatState: tempo, time signature, counter, lyric, running, paused, the
+// beat stopwatch) is changed on a private copy and published under the lock
+// once per operation; Snapshot() is the only way to read it off this thread.
+// Callers that make one change out of several operations (a song's opening
+// instructions) hold a Change for the whole of it.
 class BeatClock : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int PresetCount = 8;
 
-    BeatClock(TickSource& timer, BeatVoice& voice, BeatClockHooks& hooks,
+    BeatClock(TickSource& timer, BeatVoice& voice, const BeatSound& sound,
               QObject* parent = nullptr);
+
+    // Groups operations into one published change: the state is published when
+    // the outermost Change ends. Every public operation holds one itself.
+    class [[nodiscard]] Change
+    {
+    public:
+        explicit Change(BeatClock& clock);
+        ~Change();
+        Change(const Change&) = delete;
+        Change& operator=(const Change&) = delete;
+
+    private:
+        BeatClock& m_clock;
+    };
+    Change beginChange() { return Change(*this); }
 
     // --- the clock -----------------------------------------------------------
     void Play();
@@ -84,7 +68,7 @@ public:
     void SoundClick();
 
     // --- the tempo controls --------------------------------------------------
-    int Tempo() const { return m_tempo; }
+    int Tempo() const { return m_state.tempo; }
     // Assigning the tempo trackbar's position: clamps to 20..240 and always runs
     // TempoChange, also when the value stays the same.
     void SetTempo(int position);
@@ -92,37 +76,42 @@ public:
     // The typed tempo; text that is not an integer changes nothing.
     void TempoEditChange(const QString& text);
     void TempoBoxChange(int index);
-    int Up() const { return m_up; }
-    int Down() const { return m_down; }
+    int Up() const { return m_state.beatsInBar; }
+    int Down() const { return m_state.beatUnit; }
     void SetUp(int beats);  // clamps to 1..32, then DownChange
     void SetDown(int unit); // clamps to 1..32, then DownChange
-    // Both at once, so that a reader on another thread never sees half of a change.
-    void SetTimeSignature(int beats, int unit);
+    void setTimeSignature(int beats, int unit);
     void DownChange();
 
-    int PresetIndex() const { return m_presetIndex; }
-    QString PresetText(int index) const;
-    QStringList PresetTexts() const;
-    QString TempoHint() const { return QStringLiteral("Tempo: %1").arg(m_tempo); }
-    QString TempoEditText() const { return m_tempoEditText; }
-    double TickInterval() const;
-    unsigned NoteDuration() const;
+    int presetIndex() const { return m_presetIndex; }
+    QString presetText(int index) const;
+    QStringList presetTexts() const;
+    QString tempoHint() const { return QStringLiteral("Tempo: %1").arg(m_state.tempo); }
+    QString tempoEditText() const { return m_tempoEditText; }
+    double tickInterval() const;
+    unsigned noteDuration() const;
 
     // --- counter, lyric and switches -----------------------------------------
-    QString BarText() const { return m_barText; }
-    QString BeatText() const { return m_beatText; }
-    void SetCounter(const QString& bar, const QString& beat); // the sync client's mirror
-    QString Lyric() const { return m_lyric; }
-    void SetLyric(const QString& text);
-    bool SoundOn() const { return m_soundOn; }
-    bool StopImageVisible() const { return m_stopImageVisible; }
-    void SetStopImageVisible(bool visible);
+    QString barText() const { return m_state.barText; }
+    QString beatText() const { return m_state.beatText; }
+    void setCounter(const QString& bar, const QString& beat); // the sync client's mirror
+    QString lyric() const { return m_state.lyric; }
+    void setLyric(const QString& text);
+    bool soundOn() const { return m_soundOn; }
+    bool stopImageVisible() const { return m_stopImageVisible; }
+    void setStopImageVisible(bool visible);
+
+    // How beats sound; read by every beat, so a change is heard at the next one.
+    BeatSound beatSound() const { return m_sound; }
+    void setBeatSound(const BeatSound& sound) { m_sound = sound; }
+    // Beats sound only while Velmora is the active application.
+    void setApplicationActive(bool active) { m_applicationActive = active; }
 
     // --- state ---------------------------------------------------------------
-    PlayMode Mode() const { return m_mode; }
-    void SetMode(PlayMode mode) { m_mode = mode; }
-    bool Playing() const { return m_playing; }
-    bool Paused() const { return m_paused; }
+    PlayMode playMode() const { return m_mode; }
+    void setPlayMode(PlayMode mode) { m_mode = mode; }
+    bool Playing() const { return m_state.playing; }
+    bool Paused() const { return m_state.paused; }
     int TickCount() const { return m_tickCount; }
     int BeatCount() const { return m_beatCount; }
     int BarCount() const { return m_barCount; }
@@ -130,54 +119,63 @@ public:
 
     // The bar of the loaded song's last instruction; the song ends when the bar
     // after the next one begins. Nothing: the song plays until it is stopped.
-    void SetSongEndBar(std::optional<int> lastInstructionBar) { m_songEndBar = lastInstructionBar; }
+    void setSongEndBar(std::optional<int> lastInstructionBar) { m_songEndBar = lastInstructionBar; }
 
-    THighResTimer& BeatStopwatch() { return m_beatStopwatch; }
-    QMutex& stateLock() const { return m_stateLock; }
+    // The published state, read in one step; safe from any thread.
     BeatSnapshot Snapshot() const;
 
 Q_SIGNALS:
     void tempoControlsChanged(); // Tempo, TempoEdit text, TempoBox items/index, hint
-    void timeSignatureChanged(); // Up, Down
-    void counterChanged();       // BarText, BeatText
-    void lyricChanged();
-    void soundChanged();
-    void stopImageChanged();
-    void playingChanged();
+    void timeSignatureChanged(int beatsInBar, int beatUnit);
+    void counterChanged(const QString& bar, const QString& beat);
+    void lyricChanged(const QString& text);
+    void soundChanged(bool on);
+    void stopImageChanged(bool visible);
+    void playingChanged(bool playing);
+    void pausedChanged(bool paused);
+    // A tick moved the animation to this frame (0..11).
+    void frameDue(int frame);
+    // The clock stopped: the display goes blank.
+    void displayBlanked();
+    // The counter's texts changed width at a bar line or a stop.
+    void counterAlignDue();
+    // A beat of song mode fell: the instructions at the counter's position apply.
+    void instructionsDue();
+    // The clock stopped (after the display and the counter were reset).
+    void stopped();
+    // A tick of sync-client mode: ask the server for its state.
+    void syncRequestDue();
 
 private:
     void tempoChanged(bool fromTempoEdit);
     void applyTimeSignature(int up, int down);
     void setCounterTexts(const QString& bar, const QString& beat);
-    void restartStopwatch();
+    void setPlaying(bool playing);
+    void setPaused(bool paused);
+    void publish();
 
     TickSource& m_timer;
     BeatVoice& m_voice;
-    BeatClockHooks& m_hooks;
+    BeatSound m_sound;
+    bool m_applicationActive = true;
 
     PlayMode m_mode = PlayMode::Free;
     int m_tickCount = -1;
     int m_beatCount = 0;
     int m_barCount = -1;
-    bool m_playing = false;
-    bool m_paused = false;
     std::array<int, PresetCount> m_presets{76, 40, 52, 76, 96, 120, 180, 208};
     QString m_customPresetText = QStringLiteral("=Custom=");
     int m_presetIndex = 0;
-
-    int m_tempo = 20;
     QString m_tempoEditText = QStringLiteral("20");
-    int m_up = 4;
-    int m_down = 4;
-    QString m_barText = QStringLiteral("-1");
-    QString m_beatText = QStringLiteral("1");
-    QString m_lyric;
     bool m_soundOn = true;
     bool m_stopImageVisible = false;
     std::optional<int> m_songEndBar;
 
-    THighResTimer m_beatStopwatch;
-    mutable QMutex m_stateLock;
+    // The working copy (this thread only) and the published one (under the lock).
+    BeatState m_state;
+    int m_changeDepth = 0;
+    mutable QMutex m_publishedLock;
+    BeatState m_published;
 };
 
 } // namespace velmora

@@ -42,39 +42,39 @@ void applyPriority(TThreadPriority priority)
 } // namespace
 
 TTimerThread::TTimerThread(TThreadTimer* timer, TThreadPriority priority)
-    : FTimer(timer), FControl(std::make_shared<Control>())
+    : FTimer(timer), m_control(std::make_shared<Control>())
 {
-    FThread = std::thread([this, priority] {
+    m_thread = std::thread([this, priority] {
         applyPriority(priority);
         Run();
-        FControl->finished = true;
+        m_control->finished = true;
     });
 }
 
 TTimerThread::~TTimerThread()
 {
     RequestStop();
-    if (FThread.joinable()) FThread.join();
+    if (m_thread.joinable()) m_thread.join();
 }
 
 void TTimerThread::RequestStop()
 {
     {
-        std::lock_guard lock(FControl->mutex);
-        FControl->stopRequested = true;
+        std::lock_guard lock(m_control->mutex);
+        m_control->stopRequested = true;
     }
-    FControl->handled.notify_all();
+    m_control->handled.notify_all();
 }
 
 bool TTimerThread::Finished() const
 {
-    return FControl->finished;
+    return m_control->finished;
 }
 
 void TTimerThread::Run()
 {
     TThreadTimer* timer = FTimer;
-    std::shared_ptr<Control> control = FControl;
+    std::shared_ptr<Control> control = m_control;
 
     velmora::TimerLoopHooks hooks;
     hooks.interval = [timer] { return timer->Interval(); };
@@ -102,32 +102,32 @@ void TTimerThread::Run()
         control->handled.wait(lock,
                               [&] { return !control->tickPending || control->stopRequested; });
     };
-    velmora::RunTimerLoop(*timer->FClock, hooks);
+    velmora::RunTimerLoop(*timer->m_clock, hooks);
 }
 
 TThreadTimer::TThreadTimer(QObject* owner, std::shared_ptr<velmora::MonotonicClock> clock)
-    : QObject(owner), FClock(clock ? std::move(clock) : std::make_shared<velmora::SteadyClock>())
+    : QObject(owner), m_clock(clock ? std::move(clock) : std::make_shared<velmora::SteadyClock>())
 {
 }
 
 TThreadTimer::~TThreadTimer()
 {
     SetEnabled(false);
-    FRetired.clear(); // joins every worker
+    m_retired.clear(); // joins every worker
 }
 
 void TThreadTimer::SetEnabled(bool enabled)
 {
     if (enabled == FRunning) return;
     if (!enabled) {
-        FWorker->RequestStop();
-        FRetired.push_back(std::move(FWorker));
+        m_worker->RequestStop();
+        m_retired.push_back(std::move(m_worker));
         FRunning = false;
         return;
     }
     // Workers that have ended are joined here; one still finishing its pass stays
     // retired and delivers nothing more.
-    std::erase_if(FRetired, [](const auto& w) { return w->Finished(); });
-    FWorker = std::make_unique<TTimerThread>(this, FThreadPriority);
+    std::erase_if(m_retired, [](const auto& w) { return w->Finished(); });
+    m_worker = std::make_unique<TTimerThread>(this, m_threadPriority);
     FRunning = true;
 }

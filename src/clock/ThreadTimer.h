@@ -41,8 +41,8 @@ private:
     void Run();
 
     TThreadTimer* FTimer;
-    std::shared_ptr<Control> FControl;
-    std::thread FThread;
+    std::shared_ptr<Control> m_control;
+    std::thread m_thread;
 };
 
 // Periodic timer whose waiting runs on a worker thread; OnTimer is called on the
@@ -59,25 +59,25 @@ public:
     bool Enabled() const override { return FRunning; }
     void SetEnabled(bool enabled) override;
 
-    double Interval() const override { return FInterval.load(std::memory_order_relaxed); }
-    void SetInterval(double ms) override { FInterval.store(ms, std::memory_order_relaxed); }
+    double Interval() const override { return m_interval.load(std::memory_order_relaxed); }
+    void SetInterval(double ms) override { m_interval.store(ms, std::memory_order_relaxed); }
 
-    TThreadPriority ThreadPriority() const { return FThreadPriority; }
-    void SetThreadPriority(TThreadPriority p) { FThreadPriority = p; }
+    TThreadPriority ThreadPriority() const { return m_threadPriority; }
+    void SetThreadPriority(TThreadPriority p) { m_threadPriority = p; }
 
-    bool UltraPrecise() const { return FUltraPrecise.load(std::memory_order_relaxed); }
-    void SetUltraPrecise(bool on) { FUltraPrecise.store(on, std::memory_order_relaxed); }
+    bool UltraPrecise() const { return m_ultraPrecise.load(std::memory_order_relaxed); }
+    void SetUltraPrecise(bool on) { m_ultraPrecise.store(on, std::memory_order_relaxed); }
 
     std::function<void(TThreadTimer* sender)> OnTimer;
 
 private:
     friend class TTimerThread;
 
-    std::shared_ptr<velmora::MonotonicClock> FClock;
-    std::atomic<double> FInterval{0.0};
-    std::atomic<bool> FUltraPrecise{false};
-    TThreadPriority FThreadPriority = tpNormal;
+    std::shared_ptr<velmora::MonotonicClock> m_clock;
+    std::atomic<double> m_interval{0.0};
+    std::atomic<bool> m_ultraPrecise{false};
+    TThreadPriority m_threadPriority = tpNormal;
     bool FRunning = false;
-    std::unique_ptr<TTimerThread> FWorker;
-    std::vector<std::unique_ptr<TTimerThread>> FRetired; // stopped, maybe still finishing a pass
+    std::unique_ptr<TTimerThread> m_worker;
+    std::vector<std::unique_ptr<TTimerThread>> m_retired; // stopped, maybe still finishing a pass
 };

@@ -105,12 +105,12 @@ public:
     bool mouseMoved(QPoint pos, bool syncClient)
     {
         if (syncClient) return false;
-        if ((pos - last_).manhattanLength() < Threshold) return false;
-        last_ = pos;
+        if ((pos - m_last).manhattanLength() < Threshold) return false;
+        m_last = pos;
         return true;
     }
 
-    QPoint lastPosition() const { return last_; }
+    QPoint lastPosition() const { return m_last; }
 
     // Whether the timer's tick hides the controls now.
     static constexpr bool shouldHide(bool controlsShown, bool playing)
@@ -122,7 +122,7 @@ public:
     static constexpr int verticalShift(bool controlsShown) { return controlsShown ? 0 : -Shift; }
 
 private:
-    QPoint last_{0, 0};
+    QPoint m_last{0, 0};
 };
 
 } // namespace velmora

@@ -72,10 +72,10 @@ QImage blackPicture()
 } // namespace
 
 SkinDisplay::SkinDisplay(QString appFolder, QObject* parent)
-    : QObject(parent), appFolder_(std::move(appFolder)), blank_(blackPicture()),
-      display_(blackPicture())
+    : QObject(parent), m_appFolder(std::move(appFolder)), m_blank(blackPicture()),
+      m_display(blackPicture())
 {
-    for (QImage& f : frames_)
+    for (QImage& f : m_frames)
         f = blackPicture();
 }
 
@@ -128,21 +128,21 @@ bool SkinDisplay::loadPicture(const QString& path, QImage& into) const
 
 SkinLoadResult SkinDisplay::LoadSkin(const QString& name, int counterHeight)
 {
-    const QString folder = appFolder_ + QStringLiteral("/skins/") + name + QLatin1Char('/');
+    const QString folder = m_appFolder + QStringLiteral("/skins/") + name + QLatin1Char('/');
     // Files are read one by one straight into the held pictures; a failure stops
     // there and leaves the later pictures from the previous skin.
     for (int i = 0; i < Frames; ++i)
         if (!loadPicture(folder + name + QString::number(i) + QStringLiteral(".bmp"),
-                         frames_[std::size_t(i)]))
+                         m_frames[std::size_t(i)]))
             return {};
-    if (!loadPicture(folder + name + QStringLiteral(".bmp"), blank_)) return {};
+    if (!loadPicture(folder + name + QStringLiteral(".bmp"), m_blank)) return {};
     if (kindOf(name) == Skin::Metronome &&
-        !loadPicture(folder + QStringLiteral("metronome12.bmp"), frames_[Frames]))
+        !loadPicture(folder + QStringLiteral("metronome12.bmp"), m_frames[Frames]))
         return {};
 
     BlankRadar();
-    skinName_ = name;
-    skin_ = kindOf(name);
+    m_skinName = name;
+    m_skin = kindOf(name);
     return {true, counterTopFor(name, counterHeight)};
 }
 
@@ -152,43 +152,43 @@ void SkinDisplay::copy(const QImage& from, const QRect& r)
     // runs twelve times a beat.
     const qsizetype bytes = qsizetype(r.width()) * 4;
     for (int y = r.top(); y <= r.bottom(); ++y)
-        std::memcpy(display_.scanLine(y) + r.left() * 4, from.constScanLine(y) + r.left() * 4,
+        std::memcpy(m_display.scanLine(y) + r.left() * 4, from.constScanLine(y) + r.left() * 4,
                     std::size_t(bytes));
 }
 
 void SkinDisplay::DrawRadar(unsigned frame, const DrawState& state)
 {
-    lastDrawnTick_ = int(frame);
+    m_lastDrawnTick = int(frame);
     if (state.textOnly) return;
     // Callers pass a tick count modulo 12; anything else would index past the
     // frames, so it is folded back into the beat.
     frame %= Frames;
 
     if (state.syncClient) {
-        copy(frames_[frame], Whole);
+        copy(m_frames[frame], Whole);
         emit changed(Whole);
         return;
     }
 
     QRect changedRect;
-    switch (skin_) {
+    switch (m_skin) {
     case Skin::Radar: {
         const RadarStep& step = RadarSteps[frame];
         if (!step.reset.isNull()) {
-            copy(blank_, step.reset);
+            copy(m_blank, step.reset);
             changedRect = step.reset;
         }
-        copy(frames_[frame], step.copy);
+        copy(m_frames[frame], step.copy);
         changedRect |= step.copy;
         break;
     }
     case Skin::Infinity:
         changedRect = infinityRegion(frame);
-        copy(frames_[frame], changedRect);
+        copy(m_frames[frame], changedRect);
         break;
     case Skin::Ball:
         changedRect = frame <= 1 ? BallBlock : BallStrip;
-        copy(frames_[frame], changedRect);
+        copy(m_frames[frame], changedRect);
         break;
     case Skin::Metronome: {
         // The pendulum swings one way per beat: K counts beats from bar 0, and
@@ -198,12 +198,12 @@ void SkinDisplay::DrawRadar(unsigned frame, const DrawState& state)
         const long long k =
             numberIn(state.beatText) + (long long)numberIn(state.barText) * state.beatsPerBar;
         const unsigned shown = k % 2 == 0 ? frame : Frames - frame;
-        copy(frames_[shown], Whole);
+        copy(m_frames[shown], Whole);
         changedRect = Whole;
         break;
     }
     case Skin::Other:
-        copy(frames_[frame], Whole);
+        copy(m_frames[frame], Whole);
         changedRect = Whole;
         break;
     }
@@ -212,7 +212,7 @@ void SkinDisplay::DrawRadar(unsigned frame, const DrawState& state)
 
 void SkinDisplay::BlankRadar()
 {
-    copy(blank_, Whole);
+    copy(m_blank, Whole);
     emit changed(Whole);
 }
 

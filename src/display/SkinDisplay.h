@@ -61,14 +61,14 @@ public:
     // Copies the whole blank picture onto the display.
     void BlankRadar();
 
-    int LastDrawnTick() const { return lastDrawnTick_; }
+    int LastDrawnTick() const { return m_lastDrawnTick; }
     // The sync client records the position it has caught up with.
-    void setLastDrawnTick(int tick) { lastDrawnTick_ = tick; }
+    void setLastDrawnTick(int tick) { m_lastDrawnTick = tick; }
 
-    const QString& currentSkin() const { return skinName_; }
+    const QString& currentSkin() const { return m_skinName; }
     // The window paints from this reference; holding a copy of it would make
     // every tick copy the whole picture before drawing (implicit sharing).
-    const QImage& image() const { return display_; }
+    const QImage& image() const { return m_display; }
 
     // Counter place for a skin name (exact, case-sensitive), relative to the
     // display's top; empty for names without one.
@@ -91,13 +91,13 @@ private:
     bool loadPicture(const QString& path, QImage& into) const;
     void copy(const QImage& from, const QRect& r);
 
-    QString appFolder_;
-    QString skinName_ = QStringLiteral("radar");
-    Skin skin_ = Skin::Radar;
-    int lastDrawnTick_ = -1;
-    std::array<QImage, Frames + 1> frames_; // 12 is the metronome's backward end
-    QImage blank_;
-    QImage display_;
+    QString m_appFolder;
+    QString m_skinName = QStringLiteral("radar");
+    Skin m_skin = Skin::Radar;
+    int m_lastDrawnTick = -1;
+    std::array<QImage, Frames + 1> m_frames; // 12 is the metronome's backward end
+    QImage m_blank;
+    QImage m_display;
 };
 
 } // namespace velmora

@@ -3,9 +3,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
+#include <QtDebug>
 
 #include <fluidsynth.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -14,9 +17,24 @@ namespace velmora {
 namespace {
 
 // An audio output that could not be opened (no sound card, sound server not
-// up yet) is tried again at most this often, so that a machine without sound
-// does not pay for a failing driver on every beat.
+// up yet) is tried again this often.
 constexpr auto DriverRetryInterval = std::chrono::seconds(30);
+
+// FluidSynth reports a failing driver on every attempt; the log gets each
+// message once. Its log is process-wide and only this output uses FluidSynth.
+void logOnce(int level, const char* message, void*)
+{
+    static std::mutex mutex;
+    static QSet<QByteArray> seen;
+    std::lock_guard lock(mutex);
+    const QByteArray text(message ? message : "");
+    if (seen.contains(text)) return;
+    seen.insert(text);
+    if (level <= FLUID_ERR)
+        qWarning("FluidSynth: %s", text.constData());
+    else
+        qInfo("FluidSynth: %s", text.constData());
+}
 
 QStringList soundFontsIn(const QString& folder)
 {
@@ -37,8 +55,14 @@ FluidSynthOutput::FluidSynthOutput(Mode mode, QString soundFont)
 
 FluidSynthOutput::~FluidSynthOutput()
 {
+    {
+        std::lock_guard lock(m_retryMutex);
+        m_quit = true;
+    }
+    m_retryWake.notify_all();
+    if (m_retry.joinable()) m_retry.join();
     // The driver pulls audio from the synth on its own thread: it goes first.
-    if (m_driver) delete_fluid_audio_driver(m_driver);
+    if (auto* driver = m_driver.load()) delete_fluid_audio_driver(driver);
     if (m_synth) delete_fluid_synth(m_synth);
     if (m_settings) delete_fluid_settings(m_settings);
 }
@@ -94,9 +118,11 @@ bool FluidSynthOutput::createSynth()
     // Every beat changes the program on channel 10 to 127, a drum kit most
     // General MIDI soundfonts lack; FluidSynth then uses the standard kit, as
     // intended, but warns on each beat. Its warnings go nowhere (errors still
-    // reach the console). FluidSynth's log is process-wide, and only this
+    // go to the log once). FluidSynth's log is process-wide, and only this
     // output uses FluidSynth.
     fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+    fluid_set_log_function(FLUID_PANIC, logOnce, nullptr);
+    fluid_set_log_function(FLUID_ERR, logOnce, nullptr);
     if (m_synthFailed) return false;
     if (m_soundFont.isEmpty()) m_soundFont = findSoundFont();
     if (!m_soundFont.isEmpty()) {
@@ -124,31 +150,51 @@ bool FluidSynthOutput::createSynth()
     return true;
 }
 
-bool FluidSynthOutput::createAudioDriver()
+_fluid_audio_driver_t* FluidSynthOutput::openAudioDriver()
 {
-    if (m_driver) return true;
-    const auto now = std::chrono::steady_clock::now();
-    if (m_driverTried && now - m_lastDriverAttempt < DriverRetryInterval) return false;
-    m_driverTried = true;
-    m_lastDriverAttempt = now;
     // FluidSynth's default is ALSA; a desktop that runs only a PulseAudio (or
-    // PipeWire-Pulse) server without the ALSA bridge is reached directly.
+    // PipeWire-Pulse) server without the ALSA bridge is reached directly. The
+    // settings are not shared with anything that runs meanwhile: the synth only
+    // reads its own at creation.
     char* standard = nullptr;
     fluid_settings_getstr_default(m_settings, "audio.driver", &standard);
     std::vector<std::string> drivers{standard ? standard : "alsa"};
     if (drivers.front() != "pulseaudio") drivers.emplace_back("pulseaudio");
     for (const std::string& driver : drivers) {
         fluid_settings_setstr(m_settings, "audio.driver", driver.c_str());
-        m_driver = new_fluid_audio_driver(m_settings, m_synth);
-        if (m_driver) break;
+        if (auto* opened = new_fluid_audio_driver(m_settings, m_synth)) return opened;
     }
-    return m_driver != nullptr;
+    return nullptr;
+}
+
+void FluidSynthOutput::retryAudioDriver()
+{
+    std::unique_lock lock(m_retryMutex);
+    while (!m_quit) {
+        if (m_retryWake.wait_for(lock, DriverRetryInterval, [this] { return m_quit; })) return;
+        lock.unlock();
+        _fluid_audio_driver_t* driver = openAudioDriver();
+        lock.lock();
+        if (driver) {
+            m_driver = driver;
+            return;
+        }
+    }
 }
 
 bool FluidSynthOutput::openDevice()
 {
     if (!createSynth()) return false;
-    return m_mode == Mode::Offline || createAudioDriver();
+    if (m_mode == Mode::Offline || m_driver) return true;
+    if (m_retry.joinable()) return false; // the worker is trying meanwhile
+    // The first attempt is made here, so that a machine with sound hears the
+    // very first beat; every later one on the worker.
+    if (auto* driver = openAudioDriver()) {
+        m_driver = driver;
+        return true;
+    }
+    m_retry = std::thread(&FluidSynthOutput::retryAudioDriver, this);
+    return false;
 }
 
 void FluidSynthOutput::sendMessage(std::span<const std::uint8_t> message)

@@ -4,8 +4,11 @@
 
 #include <QStringList>
 
-#include <chrono>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <span>
+#include <thread>
 
 struct _fluid_hashtable_t;
 struct _fluid_synth_t;
@@ -21,8 +24,14 @@ namespace velmora {
 //
 // Live mode sounds through FluidSynth's default audio driver. Where no
 // soundfont or no audio output can be had, open() fails and the beats are
-// silent. Offline mode creates no audio driver; render() pulls the sound into
-// memory instead (tests, tools).
+// silent. An audio output that could not be opened (no sound card, the sound
+// server not up yet) is tried again by a worker thread of its own every 30 s,
+// so no beat and no lock ever waits for a failing driver; the beat is heard
+// again from the first open after a retry succeeded. Offline mode creates no
+// audio driver; render() pulls the sound into memory instead (tests, tools).
+//
+// FluidSynth's own error messages go to the application's log, each distinct
+// message once.
 class FluidSynthOutput : public MidiOutput
 {
 public:
@@ -57,16 +66,23 @@ protected:
 
 private:
     bool createSynth();
-    bool createAudioDriver();
+    // Tries the audio drivers once; the driver, or null.
+    _fluid_audio_driver_t* openAudioDriver();
+    void retryAudioDriver();
 
     Mode m_mode;
     QString m_soundFont;
     bool m_synthFailed = false;
-    std::chrono::steady_clock::time_point m_lastDriverAttempt;
-    bool m_driverTried = false;
     _fluid_hashtable_t* m_settings = nullptr;
     _fluid_synth_t* m_synth = nullptr;
-    _fluid_audio_driver_t* m_driver = nullptr;
+    std::atomic<_fluid_audio_driver_t*> m_driver{nullptr};
+
+    // The retry worker: started by the first failed attempt, ended by the
+    // destructor.
+    std::thread m_retry;
+    std::mutex m_retryMutex;
+    std::condition_variable m_retryWake;
+    bool m_quit = false;
 };
 
 } // namespace velmora

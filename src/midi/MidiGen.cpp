@@ -31,23 +31,20 @@ TMidiGen::~TMidiGen()
     // A play still Starting would otherwise run to its end (Stop cannot cut
     // it short); at destruction nobody is left to hear it, so cut it.
     if (m_stream) m_stream->stop();
-    waitPumping([this] { return !m_streamOpen; });
+    waitForNotices([this] { return !m_streamOpen; });
 }
 
-// Runs the thread's event queue until `done` holds. The stream's own notices
-// are delivered first: they are what the wait is for, and the beat's sound
-// should not wait behind a repaint that happens to be queued.
-template <typename Condition> void TMidiGen::waitPumping(Condition done)
+// Waits until `done` holds, delivering only this generator's own stream notices
+// (which are what every wait is for): no other event handler runs inside a
+// play, so a beat's note never waits behind a repaint, and nothing else of the
+// window can run while the generator is half way through a change.
+template <typename Condition> void TMidiGen::waitForNotices(Condition done)
 {
     while (!done()) {
-        // A notice can post the next one (done closes the stream, which posts
-        // close): keep delivering the stream's own notices while they come, and
-        // run the rest of the queue only when there is truly something to wait
-        // for, so that a beat's note never waits behind a repaint.
-        const quint64 before = m_noticesHandled;
+        const quint64 seen = m_streamObject->noticesPosted();
         QCoreApplication::sendPostedEvents(m_streamObject.get(), QEvent::MetaCall);
-        if (done() || m_noticesHandled != before) continue;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (done()) return;
+        m_streamObject->waitForNoticeAfter(seen);
     }
 }
 
@@ -202,7 +199,7 @@ bool TMidiGen::beginPlay()
     if (m_stream) {
         m_state = MidiGenState::Closing;
         m_stream->stop();
-        waitPumping([this] { return !m_streamOpen; });
+        waitForNotices([this] { return !m_streamOpen; });
     }
     m_remainingLoops = m_loops;
     m_currentChannel = static_cast<quint8>(m_channel);
@@ -220,10 +217,10 @@ bool TMidiGen::startRecords(const std::vector<velmora::NoteRecord>& records, boo
     m_lastBuffer = std::make_shared<const std::vector<velmora::StreamEvent>>(
         velmora::BuildStreamBuffer(settings, records, allowPitchBend));
 
-    waitPumping([this] { return !m_streamOpen; });
+    waitForNotices([this] { return !m_streamOpen; });
     if (!m_streamObject->open(m_device)) return failStart();
     m_stream = m_streamObject.get();
-    waitPumping([this] { return m_streamOpen; });
+    waitForNotices([this] { return m_streamOpen; });
     m_system.setOwner(m_instance);
 
     m_buffer = m_lastBuffer;
@@ -242,7 +239,7 @@ bool TMidiGen::failStart()
     m_buffer.reset();
     if (m_stream) {
         m_stream->close();
-        waitPumping([this] { return !m_streamOpen; });
+        waitForNotices([this] { return !m_streamOpen; });
     }
     m_ready = true;
     m_state = MidiGenState::Idle;
@@ -251,7 +248,6 @@ bool TMidiGen::failStart()
 
 void TMidiGen::onOpen()
 {
-    ++m_noticesHandled;
     m_streamOpen = true;
     m_isPlaying = true;
     m_keepLooping = true;
@@ -261,7 +257,6 @@ void TMidiGen::onOpen()
 
 void TMidiGen::onPosition()
 {
-    ++m_noticesHandled;
     m_ready = true;
     if (m_state == MidiGenState::Starting)
         m_state = m_keepLooping ? MidiGenState::Sounding : MidiGenState::Closing;
@@ -269,7 +264,6 @@ void TMidiGen::onPosition()
 
 void TMidiGen::onDone()
 {
-    ++m_noticesHandled;
     if (m_keepLooping && (m_remainingLoops > 1 || m_remainingLoops == 0) && m_stream && m_buffer) {
         m_stream->queue(m_buffer);
         m_stream->restart();
@@ -287,7 +281,6 @@ void TMidiGen::onDone()
 
 void TMidiGen::onClose()
 {
-    ++m_noticesHandled;
     m_streamOpen = false;
     m_isPlaying = false;
     m_keepLooping = false;

@@ -248,9 +248,10 @@ enum class MidiGenState
 // thread, as must every call.
 //
 // The waits for the previous stream to close, for the new one to open and, in
-// the destructor, for the last one to close, run the thread's event queue
-// (notices of this generator's stream first), so timer ticks and clicks can
-// run meanwhile; a nested play then meets a cleared ready flag and is refused.
+// the destructor, for the last one to close, deliver this generator's own
+// stream notices and nothing else: no timer tick, click or repaint runs inside
+// a play. A play started from a handler of those notices (playingChanged)
+// meets a cleared ready flag and is refused.
 class TMidiGen : public QObject
 {
     Q_OBJECT
@@ -327,7 +328,7 @@ private:
     bool beginPlay();
     bool startRecords(const std::vector<velmora::NoteRecord>& records, bool allowPitchBend);
     bool failStart();
-    template <typename Condition> void waitPumping(Condition done);
+    template <typename Condition> void waitForNotices(Condition done);
 
     // Notices of the stream.
     void onOpen();
@@ -366,7 +367,6 @@ private:
     // The stream object lives as long as the generator (its worker thread
     // with it); m_stream is the handle of an open stream, null otherwise.
     std::unique_ptr<velmora::MidiStream> m_streamObject;
-    quint64 m_noticesHandled = 0; // counts the stream's notices as they are handled
     velmora::MidiStream* m_stream = nullptr;
     Buffer m_buffer;     // the playing buffer, held until its last done notice
     Buffer m_lastBuffer; // kept for LastBuffer()

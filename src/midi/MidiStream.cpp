@@ -1,5 +1,6 @@
 #include "MidiStream.h"
 
+#include <QScopeGuard>
 #include <QThread>
 
 #include "MidiOutput.h"
@@ -48,6 +49,15 @@ MidiStream::~MidiStream()
 
 void MidiStream::post(void (MidiStream::*notice)())
 {
+    // Counted once the call is queued, so a waiter that sees the count move
+    // finds the call in the queue.
+    const auto counted = qScopeGuard([this] {
+        {
+            std::lock_guard lock(m_noticeMutex);
+            ++m_noticeCount;
+        }
+        m_noticePosted.notify_all();
+    });
     QMetaObject::invokeMethod(
         this,
         [this, notice] {
@@ -55,6 +65,18 @@ void MidiStream::post(void (MidiStream::*notice)())
             (this->*notice)();
         },
         Qt::QueuedConnection);
+}
+
+quint64 MidiStream::noticesPosted() const
+{
+    std::lock_guard lock(m_noticeMutex);
+    return m_noticeCount;
+}
+
+void MidiStream::waitForNoticeAfter(quint64 seen) const
+{
+    std::unique_lock lock(m_noticeMutex);
+    m_noticePosted.wait(lock, [&] { return m_noticeCount > seen; });
 }
 
 bool MidiStream::open(int deviceId)

@@ -60,6 +60,13 @@ public:
     // Silences the output: note off for every sounding note, pedal released.
     bool reset();
 
+    // Notices posted so far (delivered or not), and a wait until more than
+    // `seen` have been posted. A caller that needs its notices delivered before
+    // it goes on (the generator) waits here and then delivers just this
+    // stream's queued calls, instead of running the whole event queue.
+    quint64 noticesPosted() const;
+    void waitForNoticeAfter(quint64 seen) const;
+
 signals:
     void opened();
     void positionReached();
@@ -97,6 +104,10 @@ private:
     std::chrono::nanoseconds m_tick;
 
     std::thread m_worker;
+
+    mutable std::mutex m_noticeMutex;
+    mutable std::condition_variable m_noticePosted;
+    quint64 m_noticeCount = 0;
 };
 
 } // namespace velmora

@@ -11,7 +11,7 @@ namespace velmora {
 
 // The lyrics font chooser: Qt's font panel (existing fonts only, with the
 // underline and strike-out effects) and a colour list of the sixteen basic
-// colours, the way the lyrics font has always been chosen. A colour outside
+// colours, which stay readable on the black window. A colour outside
 // those sixteen (from a hand-edited store) is kept as an extra "Custom" entry
 // so that confirming the dialog without touching it does not change it.
 class LyricsFontDialog : public QDialog

@@ -31,7 +31,7 @@ namespace {
 
 constexpr QSize ClientSize{452, 343};
 constexpr int StripWidth = 100;
-constexpr int MaxVolume = 100;
+using velmora::MaxVolume;
 constexpr quint32 TestDuration = 100; // one second in generator ticks
 constexpr quint32 TestLoops = 3;
 
@@ -60,20 +60,13 @@ QSlider* makeVolumeSlider(QWidget* parent, const QString& hint)
 
 } // namespace
 
-TSettingsForm::TSettingsForm(QSettings& store, velmora::SettingsHost& host,
-                             velmora::SettingsMidi& midi, const QString& runtimeDir,
-                             QWidget* parent)
-    : QDialog(parent), m_store(store), m_host(host), m_midi(midi), m_runtimeDir(runtimeDir),
-      m_lyricsColor(velmora::colorFromBgr(SettingsValues::DefaultFontColor)),
-      m_instrumentCode(*PercussionTable::valueOf(PercussionTable::DefaultPosition)),
-      m_pendingSkin(QStringLiteral("radar"))
+TSettingsForm::TSettingsForm(QSettings& store, velmora::LiveSettings& live,
+                             velmora::SettingsHost& host, velmora::SettingsMidi& midi,
+                             const QString& runtimeDir, QWidget* parent)
+    : QDialog(parent), m_store(store), m_live(live), m_host(host), m_midi(midi),
+      m_runtimeDir(runtimeDir), m_pendingSkin(QStringLiteral("radar"))
 {
-    // The lyrics font as the dialog is designed: the store only overrides it.
-    m_lyricsFont.setFamily(SettingsValues{}.fontName);
-    m_lyricsFont.setPointSize(SettingsValues::DefaultFontSize);
-    m_lyricsFont.setBold(true);
-
-    BuildControls();
+    buildControls();
     FormCreate();
 }
 
@@ -83,7 +76,7 @@ TSettingsForm::~TSettingsForm()
     if (!m_saved) SaveSettings();
 }
 
-void TSettingsForm::BuildControls()
+void TSettingsForm::buildControls()
 {
     setWindowTitle(tr("Settings"));
     QFont dialogFont;
@@ -168,17 +161,17 @@ void TSettingsForm::BuildControls()
     m_fontButton->setAutoDefault(false);
     m_autoReduce = new QCheckBox(tr("Auto reduce lyrics font size"), m_lyricsBox);
     m_autoReduce->setToolTip(tr("Reduce font size when whole text can't be displayed"));
-    m_autoReduce->setChecked(true);
+    m_autoReduce->setChecked(m_live.autoReduce());
     m_autoHide = new QCheckBox(tr("Auto hide menus and controls"), m_lyricsBox);
     m_autoHide->setToolTip(
         tr("Hide menus and controls if there is no mouse activity for 5 seconds"));
-    m_autoHide->setChecked(SettingsValues{}.autoHide);
+    m_autoHide->setChecked(m_live.autoHide());
     m_tipsBox = new QCheckBox(tr("Show tips on startup"), m_lyricsBox);
     m_tipsBox->setToolTip(
         tr("If this box is checked you will get usefull tips and hints on application startup"));
-    m_tipsBox->setChecked(true);
+    m_tipsBox->setChecked(m_live.showTips());
     m_doubleBox = new QCheckBox(tr("Double font size in \"Text Only\""), m_lyricsBox);
-    m_doubleBox->setChecked(true);
+    m_doubleBox->setChecked(m_live.doubleFont());
 
     auto* lyricsLayout = new QVBoxLayout(m_lyricsBox);
     lyricsLayout->setContentsMargins(8, 6, 8, 6);
@@ -270,7 +263,11 @@ void TSettingsForm::BuildControls()
     connect(m_testButton, &QPushButton::clicked, this, &TSettingsForm::TestButtonClick);
     connect(m_fontButton, &QPushButton::clicked, this, &TSettingsForm::FontButtonClick);
     connect(m_doubleBox, &QCheckBox::toggled, this, &TSettingsForm::DoubleBoxClick);
-    connect(m_autoHide, &QCheckBox::toggled, this, &TSettingsForm::AutoHideChanged);
+    connect(m_autoReduce, &QCheckBox::toggled, &m_live, &velmora::LiveSettings::setAutoReduce);
+    connect(m_autoHide, &QCheckBox::toggled, &m_live, &velmora::LiveSettings::setAutoHide);
+    connect(m_tipsBox, &QCheckBox::toggled, &m_live, &velmora::LiveSettings::setShowTips);
+    // The tips window changes the live value; the box follows it.
+    connect(&m_live, &velmora::LiveSettings::showTipsChanged, m_tipsBox, &QCheckBox::setChecked);
     connect(m_closeButton, &QPushButton::clicked, this, &TSettingsForm::CloseButtonClick);
     connect(m_standard, &QRadioButton::clicked, this, &TSettingsForm::StandardLabelClick);
     connect(m_extreme, &QRadioButton::clicked, this, &TSettingsForm::ExtremeClick);
@@ -281,12 +278,12 @@ void TSettingsForm::BuildControls()
 void TSettingsForm::FormCreate()
 {
     m_host.ShowSplashText(tr("Loading settings..."));
-    FillDevices();
+    fillDevices();
     LoadSettings();
-    PruneSkins();
+    pruneSkins();
 }
 
-void TSettingsForm::FillDevices()
+void TSettingsForm::fillDevices()
 {
     // List position and device identifier are the same number.
     const int count = m_midi.DeviceCount();
@@ -298,14 +295,14 @@ void TSettingsForm::LoadSettings()
 {
     const SettingsValues v = velmora::SettingsStore::Load(m_store);
 
-    m_lyricsFont.setFamily(v.fontName);
-    m_lyricsFont.setPointSize(v.fontSize);
-    m_lyricsColor = velmora::colorFromBgr(v.fontColor);
-    if (v.fontStyle) velmora::applyFontStyleBits(m_lyricsFont, *v.fontStyle);
-
-    PlaceLyricsLabel();
-    ShowFontOnButton();
-    m_host.SetLyricsFont(m_lyricsFont, m_lyricsColor);
+    // The store only overrides the lyrics font the dialog starts with.
+    QFont font = m_live.lyricsFont();
+    font.setFamily(v.fontName);
+    font.setPointSize(v.fontSize);
+    if (v.fontStyle) velmora::applyFontStyleBits(font, *v.fontStyle);
+    // The lyric line takes the font and its place at the bottom from here.
+    m_live.setLyricsFont(font, velmora::colorFromBgr(v.fontColor));
+    showFontOnButton();
 
     m_autoReduce->setChecked(v.autoReduce);
     m_tipsBox->setChecked(v.showTips);
@@ -318,7 +315,7 @@ void TSettingsForm::LoadSettings()
                                                                                         : -1);
         DevicesBoxChange();
     } else {
-        SelectDeviceBySearch();
+        selectDeviceBySearch();
     }
 
     if (v.instrument) {
@@ -363,11 +360,10 @@ void TSettingsForm::LoadSettings()
     m_doubleBox->setChecked(v.doubleFont);
 }
 
-void TSettingsForm::SelectDeviceBySearch()
+void TSettingsForm::selectDeviceBySearch()
 {
     // First run: take the first device that can be opened now, trying each
-    // once. Probing may pump the event loop (the generator waits for its
-    // device), which is why this is a plain bounded loop.
+    // once.
     const int count = m_devicesBox->count();
     for (int position = 0; position < count; ++position) {
         m_devicesBox->setCurrentIndex(position);
@@ -378,7 +374,7 @@ void TSettingsForm::SelectDeviceBySearch()
     DevicesBoxChange();
 }
 
-void TSettingsForm::PruneSkins()
+void TSettingsForm::pruneSkins()
 {
     // Offer only the skins whose folder exists beside the executable. Skin
     // folders carry the lower-case skin name, and Linux file names are
@@ -415,10 +411,11 @@ bool TSettingsForm::SaveSettings()
 SettingsValues TSettingsForm::CurrentValues() const
 {
     SettingsValues v;
-    v.fontName = m_lyricsFont.family();
-    v.fontSize = m_lyricsFont.pointSize();
-    v.fontColor = velmora::bgrFromColor(m_lyricsColor);
-    v.fontStyle = velmora::fontStyleBits(m_lyricsFont);
+    const QFont font = m_live.lyricsFont();
+    v.fontName = font.family();
+    v.fontSize = font.pointSize();
+    v.fontColor = velmora::bgrFromColor(m_live.lyricsColor());
+    v.fontStyle = velmora::fontStyleBits(font);
     v.autoReduce = m_autoReduce->isChecked();
     v.showTips = m_tipsBox->isChecked();
     v.device = m_devicesBox->currentIndex();
@@ -437,29 +434,9 @@ int TSettingsForm::InstrumentPosition() const
     return m_instrumentsBox->currentIndex();
 }
 
-bool TSettingsForm::AutoReduceChecked() const
-{
-    return m_autoReduce->isChecked();
-}
-
-bool TSettingsForm::AutoHideChecked() const
-{
-    return m_autoHide->isChecked();
-}
-
-bool TSettingsForm::ShowTipsChecked() const
-{
-    return m_tipsBox->isChecked();
-}
-
 void TSettingsForm::SetShowTips(bool show)
 {
-    m_tipsBox->setChecked(show);
-}
-
-bool TSettingsForm::DoubleFontChecked() const
-{
-    return m_doubleBox->isChecked();
+    m_live.setShowTips(show);
 }
 
 void TSettingsForm::showEvent(QShowEvent* event)
@@ -513,15 +490,15 @@ void TSettingsForm::DevicesBoxChange()
 void TSettingsForm::InstrumentsBoxChange()
 {
     if (const auto value = PercussionTable::valueOf(m_instrumentsBox->currentIndex())) {
-        m_instrumentCode = *value;
+        m_live.setInstrumentCode(*value);
         m_midi.SetInstrument(*value);
     }
 }
 
 void TSettingsForm::BeatVolChange()
 {
-    m_beatVolume = MaxVolume - m_beatVol->value();
-    m_barVolume = MaxVolume - m_barVol->value();
+    m_live.setVolumes(velmora::volumeOfPosition(m_beatVol->value()),
+                      velmora::volumeOfPosition(m_barVol->value()));
 }
 
 QString TSettingsForm::MidiUnavailableText()
@@ -551,33 +528,25 @@ void TSettingsForm::TestButtonClick()
 
 void TSettingsForm::FontButtonClick()
 {
-    m_fontDialog->setCurrent(m_lyricsFont, m_lyricsColor);
+    m_fontDialog->setCurrent(m_live.lyricsFont(), m_live.lyricsColor());
     m_fontDialog->open();
 }
 
 void TSettingsForm::ApplyFont(const QFont& font, const QColor& color)
 {
-    m_lyricsFont = font;
-    m_lyricsColor = color;
-    ShowFontOnButton();
-    m_host.SetLyricsFont(m_lyricsFont, m_lyricsColor);
-    // In text-only mode the label fills the screen and keeps its place.
-    if (!m_host.TextOnlyChecked()) PlaceLyricsLabel();
+    // The lyric line takes the font; outside the text-only mode it also goes
+    // back to its place at the bottom.
+    m_live.setLyricsFont(font, color);
+    showFontOnButton();
 }
 
-void TSettingsForm::ShowFontOnButton()
+void TSettingsForm::showFontOnButton()
 {
-    m_fontButton->setText(
-        QStringLiteral("%1, %2px").arg(m_lyricsFont.family()).arg(m_lyricsFont.pointSize()));
+    const QFont font = m_live.lyricsFont();
+    m_fontButton->setText(QStringLiteral("%1, %2px").arg(font.family()).arg(font.pointSize()));
 }
 
-void TSettingsForm::PlaceLyricsLabel()
-{
-    const int height = 2 * m_lyricsFont.pointSize();
-    m_host.PlaceLyricsLabel(m_host.MainWindowHeight() - height, height);
-}
-
-QPixmap TSettingsForm::PreviewFor(const QString& skinName) const
+QPixmap TSettingsForm::previewFor(const QString& skinName) const
 {
     for (std::size_t i = 0; i < artwork::SkinNames.size(); ++i) {
         if (skinName == toQString(artwork::SkinNames[i])) {
@@ -607,7 +576,7 @@ void TSettingsForm::SkinBoxChange()
         // preview shows even after pruning has moved the entries up.
         if (m_skinBox->currentIndex() >= 0) {
             m_pendingSkin = m_skinBox->currentText().toLower();
-            painter.drawPixmap(0, 0, PreviewFor(m_pendingSkin));
+            painter.drawPixmap(0, 0, previewFor(m_pendingSkin));
         }
     }
     m_skinImage->setPixmap(picture);
@@ -615,14 +584,14 @@ void TSettingsForm::SkinBoxChange()
 
 void TSettingsForm::DoubleBoxClick()
 {
-    if (m_host.TextOnlyChecked())
-        m_host.SetLyricsFontSize(m_lyricsFont.pointSize() * (m_doubleBox->isChecked() ? 2 : 1));
+    // The lyric line resizes itself when it is in the text-only mode.
+    m_live.setDoubleFont(m_doubleBox->isChecked());
 }
 
 void TSettingsForm::StandardLabelClick()
 {
     m_standard->setChecked(true);
-    m_host.SetUltraPrecise(false);
+    m_live.setUltraPrecise(false);
 }
 
 void TSettingsForm::ExtremeLabelClick()
@@ -633,5 +602,5 @@ void TSettingsForm::ExtremeLabelClick()
 void TSettingsForm::ExtremeClick()
 {
     m_extreme->setChecked(true);
-    m_host.SetUltraPrecise(true);
+    m_live.setUltraPrecise(true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LiveSettings.h"
 #include "SettingsHost.h"
 #include "SettingsMidi.h"
 #include "SettingsValues.h"
@@ -23,9 +24,9 @@ namespace velmora {
 class LyricsFontDialog;
 }
 
-// The settings dialog, and while the application runs the holder of the
-// user's settings: the beat clock, the lyrics layout and the tips window read
-// the current values from here.
+// The settings dialog: it loads the stored settings into the live settings at
+// start-up, edits them while the application runs, and stores them at exit.
+// The rest of the application reads the live settings, never the dialog.
 //
 // It is created once at start-up (which reads the store and puts the device,
 // instrument, volumes, font and skin into force) and destroyed once at exit
@@ -35,17 +36,18 @@ class TSettingsForm : public QDialog
 {
     Q_OBJECT
 public:
-    // store: the open settings store; runtimeDir: the executable's folder, where
-    // "skins/<name>" and the preview pictures are found. All references must
-    // outlive the dialog.
+    // store: the open settings store; live: the settings in force, which the
+    // dialog edits; runtimeDir: the executable's folder, where "skins/<name>"
+    // and the preview pictures are found. All references must outlive the dialog.
     //
     // The destructor writes the store and asks the host for the skin in use, so
     // the owner destroys the dialog while the host is still whole (a unique_ptr
     // reset at the start of the main window's destructor), never as a Qt child
     // deleted after the main window's own destructor has run. A parentless
     // dialog also keeps it out of the main window's disabling (see SettingsHost).
-    TSettingsForm(QSettings& store, velmora::SettingsHost& host, velmora::SettingsMidi& midi,
-                  const QString& runtimeDir, QWidget* parent = nullptr);
+    TSettingsForm(QSettings& store, velmora::LiveSettings& live, velmora::SettingsHost& host,
+                  velmora::SettingsMidi& midi, const QString& runtimeDir,
+                  QWidget* parent = nullptr);
     ~TSettingsForm() override;
 
     void LoadSettings();
@@ -54,23 +56,23 @@ public:
     // The values as they would be written now.
     velmora::SettingsValues CurrentValues() const;
 
-    // --- read while the application runs ------------------------------------
+    // --- the values in force, forwarded from the live settings ------------------
     // Volumes 0..100 (100 − slider position), read by every beat.
-    int BeatVolume() const { return m_beatVolume; }
-    int BarVolume() const { return m_barVolume; }
+    int BeatVolume() const { return m_live.beatVolume(); }
+    int BarVolume() const { return m_live.barVolume(); }
     // Selected instrument list position, −1 when none.
     int InstrumentPosition() const;
     // The instrument value the settings last gave the generator (Side Stick
     // until a choice is made), so a list without a selection still names one.
-    int InstrumentCode() const { return m_instrumentCode; }
-    bool AutoReduceChecked() const;
-    bool AutoHideChecked() const;
-    bool ShowTipsChecked() const;
+    int InstrumentCode() const { return m_live.instrumentCode(); }
+    bool AutoReduceChecked() const { return m_live.autoReduce(); }
+    bool AutoHideChecked() const { return m_live.autoHide(); }
+    bool ShowTipsChecked() const { return m_live.showTips(); }
     void SetShowTips(bool show);
-    bool DoubleFontChecked() const;
-    QFont LyricsFont() const { return m_lyricsFont; }
-    QColor LyricsColor() const { return m_lyricsColor; }
-    int LyricsFontSize() const { return m_lyricsFont.pointSize(); }
+    bool DoubleFontChecked() const { return m_live.doubleFont(); }
+    QFont LyricsFont() const { return m_live.lyricsFont(); }
+    QColor LyricsColor() const { return m_live.lyricsColor(); }
+    int LyricsFontSize() const { return m_live.lyricsFont().pointSize(); }
     QString PendingSkin() const { return m_pendingSkin; }
 
     // --- handlers -------------------------------------------------------------
@@ -115,35 +117,26 @@ public:
     QRadioButton* Extreme() const { return m_extreme; }
     velmora::LyricsFontDialog* FontDialog() const { return m_fontDialog; }
 
-Q_SIGNALS:
-    // The auto-hide box changed (by the user or by loading the settings).
-    void AutoHideChanged(bool on);
-
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void BuildControls();
+    void buildControls();
     void FormCreate();
-    void FillDevices();
-    void PruneSkins();
-    void SelectDeviceBySearch();
-    void ShowFontOnButton();
-    void PlaceLyricsLabel();
-    QPixmap PreviewFor(const QString& skinName) const;
+    void fillDevices();
+    void pruneSkins();
+    void selectDeviceBySearch();
+    void showFontOnButton();
+    QPixmap previewFor(const QString& skinName) const;
 
     QSettings& m_store;
+    velmora::LiveSettings& m_live;
     velmora::SettingsHost& m_host;
     velmora::SettingsMidi& m_midi;
     QString m_runtimeDir;
 
-    QFont m_lyricsFont;
-    QColor m_lyricsColor;
-    int m_beatVolume = 0;
-    int m_barVolume = 0;
-    int m_instrumentCode = 0;
     QString m_pendingSkin;
     bool m_saved = false;
 

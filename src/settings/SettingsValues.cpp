@@ -1,5 +1,7 @@
 #include "SettingsValues.h"
 
+#include "PercussionTable.h"
+
 namespace velmora {
 
 namespace {
@@ -8,6 +10,19 @@ constexpr int bit(FontStyleBit b)
     return static_cast<int>(b);
 }
 } // namespace
+
+QFont defaultLyricsFont()
+{
+    QFont font(SettingsValues{}.fontName);
+    font.setPointSize(SettingsValues::DefaultFontSize);
+    font.setBold(true);
+    return font;
+}
+
+int defaultInstrumentCode()
+{
+    return *PercussionTable::valueOf(PercussionTable::DefaultPosition);
+}
 
 int fontStyleBits(const QFont& font)
 {

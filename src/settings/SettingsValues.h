@@ -18,14 +18,24 @@ enum class FontStyleBit : int
     StrikeOut = 8
 };
 
+constexpr int MaxVolume = 100;
+
+// A volume slider's volume: position 0 is at the top and is the loudest.
+constexpr int volumeOfPosition(int position)
+{
+    return MaxVolume - position;
+}
+
 // The thirteen user settings as plain values, in the order they are read.
-// Every member starts at the value that applies when the store lacks it.
+// Every member starts at the value that applies when the store lacks it: this
+// is the one place where Velmora's defaults are defined.
 struct SettingsValues
 {
     static constexpr int DefaultFontSize = 36;
     // 0x00BBGGRR: blue and green full, red 0 (aqua).
     static constexpr std::uint32_t DefaultFontColor = 0xFFFF00;
-    static constexpr int DefaultBeatVolume = 70; // slider positions, not volumes
+    // Slider positions, as stored; the volumes are 30 for beats and 70 for bar beats.
+    static constexpr int DefaultBeatVolume = 70;
     static constexpr int DefaultBarVolume = 30;
 
     QString fontName = QStringLiteral("Trebuchet MS");
@@ -46,6 +56,11 @@ struct SettingsValues
     QString skin = QStringLiteral("metronome");
     bool doubleFont = true;
 };
+
+// The lyrics font before the store is read: the default face and size, bold.
+QFont defaultLyricsFont();
+// The instrument the beat sounds with until one is chosen (Side Stick).
+int defaultInstrumentCode();
 
 // Conversions between the stored forms and Qt's.
 int fontStyleBits(const QFont& font);

@@ -9,8 +9,9 @@
 
 namespace velmora {
 
-// What an instruction of the schedule does; the numbers are those of the file's
-// history (0 tempo, 1 lyric, 2 time signature, 3 instrument).
+// What an instruction of the schedule does. Each kind keeps a fixed number
+// (0 tempo, 1 lyric, 2 time signature, 3 instrument), so a kind stored or
+// compared as a number means the same in every version.
 enum class LineKind : quint8
 {
     ChangeTempo = 0,

@@ -21,9 +21,10 @@ bool fileExists(const QString& path)
 
 } // namespace
 
-SongPlayer::SongPlayer(BeatClock& clock, BeatVoice& voice, SongPlayerHooks& hooks)
-    : m_clock(clock), m_voice(voice), m_hooks(hooks)
+SongPlayer::SongPlayer(BeatClock& clock, BeatVoice& voice, QObject* parent)
+    : QObject(parent), m_clock(clock), m_voice(voice)
 {
+    connect(&m_clock, &BeatClock::instructionsDue, this, &SongPlayer::CheckEvents);
 }
 
 int SongPlayer::quarterNoteTempo(qint64 tempo, int beatUnit)
@@ -38,12 +39,12 @@ int SongPlayer::quarterNoteTempo(qint64 tempo, int beatUnit)
 bool SongPlayer::ParseSong(const QString& path, TSong& schedule)
 {
     if (!fileExists(path)) {
-        m_hooks.ShowError(QStringLiteral("File %1 does not exist!").arg(path));
+        Q_EMIT errorOccurred(QStringLiteral("File %1 does not exist!").arg(path));
         return false;
     }
     SongProperties properties = m_properties;
     if (auto error = ReadSongForPlayback(path, schedule, properties)) {
-        m_hooks.ShowError(*error);
+        Q_EMIT errorOccurred(*error);
         return false;
     }
     m_properties = std::move(properties);
@@ -53,14 +54,14 @@ bool SongPlayer::ParseSong(const QString& path, TSong& schedule)
 void SongPlayer::publishEndBar()
 {
     // An empty song has no last bar: it plays until it is stopped.
-    m_clock.SetSongEndBar(m_schedule.empty() ? std::nullopt
+    m_clock.setSongEndBar(m_schedule.empty() ? std::nullopt
                                              : std::optional<int>(m_schedule.back().Bar));
 }
 
 bool SongPlayer::PlaySong(const QString& path)
 {
     if (!fileExists(path)) {
-        m_hooks.ShowError(QStringLiteral("File \"%1\" does not exist!").arg(path));
+        Q_EMIT errorOccurred(QStringLiteral("File \"%1\" does not exist!").arg(path));
         return false;
     }
     // The song is read before the stop picture goes up, so that a file that cannot
@@ -68,15 +69,18 @@ bool SongPlayer::PlaySong(const QString& path)
     TSong schedule;
     if (!ParseSong(path, schedule)) return false;
     m_schedule = std::move(schedule);
-    m_clock.SetStopImageVisible(true);
+    // The opening instructions and the start are one change of the beat state:
+    // nobody sees 120 in 4/4 turn into the song's tempo step by step.
+    const BeatClock::Change change = m_clock.beginChange();
+    m_clock.setStopImageVisible(true);
 
     m_currentSongFile = path;
-    m_hooks.MarkPlaylist(path);
-    m_clock.SetMode(PlayMode::Song);
+    Q_EMIT songStarted(path);
+    m_clock.setPlayMode(PlayMode::Song);
 
     m_clock.SetTempo(120);
-    m_clock.SetTimeSignature(4, 4);
-    m_clock.SetLyric(QString());
+    m_clock.setTimeSignature(4, 4);
+    m_clock.setLyric(QString());
 
     // The opening instructions; the lyric among them waits for the first beat of
     // bar 0, where CheckEvents applies all of them a second time.
@@ -90,7 +94,7 @@ bool SongPlayer::PlaySong(const QString& path)
             m_voice.SetInstrument(line.InstrumentCode);
             break;
         case LineKind::TimeSignature:
-            m_clock.SetTimeSignature(line.BeatsInBar, line.BeatUnit);
+            m_clock.setTimeSignature(line.BeatsInBar, line.BeatUnit);
             break;
         case LineKind::DisplayLyrics:
         case LineKind::NoEffect:
@@ -118,11 +122,11 @@ void SongPlayer::applyEntry(const TLine& line)
         m_voice.Play();
         break;
     case LineKind::DisplayLyrics:
-        m_clock.SetLyric(line.Lyric);
-        if (!m_hooks.TextOnly()) m_hooks.AutoSizeLyrics();
+        m_clock.setLyric(line.Lyric);
+        Q_EMIT lyricApplied();
         break;
     case LineKind::TimeSignature:
-        m_clock.SetTimeSignature(line.BeatsInBar, line.BeatUnit);
+        m_clock.setTimeSignature(line.BeatsInBar, line.BeatUnit);
         m_clock.TempoChange();
         m_voice.Stop();
         m_voice.Play();
@@ -141,9 +145,10 @@ void SongPlayer::CheckEvents()
 {
     bool barOk = false;
     bool beatOk = false;
-    const int bar = m_clock.BarText().toInt(&barOk);
-    const int beat = m_clock.BeatText().toInt(&beatOk);
+    const int bar = m_clock.barText().toInt(&barOk);
+    const int beat = m_clock.beatText().toInt(&beatOk);
     if (!barOk || !beatOk) return;
+    const BeatClock::Change change = m_clock.beginChange();
     // By index: applying an entry never changes the schedule, but nothing here
     // should break if a hook ever did.
     for (std::size_t i = 0; i < m_schedule.size(); ++i) {
@@ -171,7 +176,7 @@ void SongPlayer::SortSong()
 bool SongPlayer::SaveSong(const QString& path)
 {
     if (auto error = WriteSongFile(path, m_properties, m_schedule)) {
-        m_hooks.ShowError(*error);
+        Q_EMIT errorOccurred(*error);
         return false;
     }
     return true;
@@ -179,11 +184,11 @@ bool SongPlayer::SaveSong(const QString& path)
 
 std::optional<LyricPrompt> SongPlayer::BeginLyricInsertion()
 {
-    if (m_clock.Mode() != PlayMode::Song) return std::nullopt;
+    if (m_clock.playMode() != PlayMode::Song) return std::nullopt;
     m_clock.PauseLabelClick();
     return LyricPrompt{
-        QStringLiteral("Insert Lyrics at %1.%2").arg(m_clock.BarText(), m_clock.BeatText()),
-        QStringLiteral("Text:"), m_clock.Lyric()};
+        QStringLiteral("Insert Lyrics at %1.%2").arg(m_clock.barText(), m_clock.beatText()),
+        QStringLiteral("Text:"), m_clock.lyric()};
 }
 
 void SongPlayer::FinishLyricInsertion(const std::optional<QString>& text)
@@ -196,8 +201,8 @@ void SongPlayer::FinishLyricInsertion(const std::optional<QString>& text)
     // paused, it has been running while the dialog was open.
     bool barOk = false;
     bool beatOk = false;
-    const int bar = m_clock.BarText().toInt(&barOk);
-    const int beat = m_clock.BeatText().toInt(&beatOk);
+    const int bar = m_clock.barText().toInt(&barOk);
+    const int beat = m_clock.beatText().toInt(&beatOk);
     if (barOk && beatOk) {
         bool replaced = false;
         for (TLine& line : m_schedule) {
@@ -215,7 +220,7 @@ void SongPlayer::FinishLyricInsertion(const std::optional<QString>& text)
             m_schedule.push_back(std::move(line));
         }
     }
-    m_clock.SetLyric(*text);
+    m_clock.setLyric(*text);
     SortSong();
     // A failed save keeps the new lyric in the schedule and leaves the song paused,
     // so the user sees the error before the music goes on.

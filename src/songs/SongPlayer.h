@@ -2,6 +2,7 @@
 
 #include "SongFile.h"
 
+#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -10,22 +11,6 @@ namespace velmora {
 
 class BeatClock;
 class BeatVoice;
-
-// Where song playback reaches the main window. Every default does nothing, so a
-// player runs without a window (tests, a build without the display).
-class SongPlayerHooks
-{
-public:
-    virtual ~SongPlayerHooks() = default;
-    // One error box (error icon, OK button) with this text.
-    virtual void ShowError(const QString& /*message*/) {}
-    // Marks every playlist row whose file is exactly this path, unmarks the rest.
-    virtual void MarkPlaylist(const QString& /*path*/) {}
-    // Fits the lyric line to the screen.
-    virtual void AutoSizeLyrics() {}
-    // Whether the mode menu's "Text Only" is checked.
-    virtual bool TextOnly() const { return false; }
-};
 
 // The input dialog's texts for a live lyric insertion.
 struct LyricPrompt
@@ -39,14 +24,16 @@ struct LyricPrompt
 // the beat clock in song mode, applies the instructions due at every beat, and
 // takes live lyric insertions, which are saved into the song file at once.
 //
-// Runs on the user-interface thread, like the clock. The sync server reads only
-// the clock's values (tempo, time signature, counter, lyric), and the clock's
-// setters take its state lock themselves; the schedule and the song's properties
-// are never read off this thread, so they need no lock of their own.
-class SongPlayer
+// Runs on the user-interface thread, like the clock, and follows the clock's
+// instructionsDue signal by itself. The sync server reads only the clock's
+// published state; a song start and a due instruction change it inside one
+// clock Change, so a reader never sees the opening instructions half applied.
+// The schedule and the song's properties are never read off this thread.
+class SongPlayer : public QObject
 {
+    Q_OBJECT
 public:
-    SongPlayer(BeatClock& clock, BeatVoice& voice, SongPlayerHooks& hooks);
+    SongPlayer(BeatClock& clock, BeatVoice& voice, QObject* parent = nullptr);
 
     // Loads the file and starts it. Callers stop the clock first. Returns whether
     // the song started; on failure one error box has been shown and the previous
@@ -58,12 +45,12 @@ public:
     bool ParseSong(const QString& path, TSong& schedule);
 
     // Applies the entries at the position the counter shows, in schedule order.
-    // The main window forwards the clock's CheckEvents hook here.
     void CheckEvents();
 
-    // Orders the schedule by bar, then beat, with the exchange sort the songs have
-    // always been sorted with: it is not stable, and entries at one position end up
-    // in the order this sort leaves them, which decides which lyric stays shown.
+    // Orders the schedule by bar, then beat, with a plain exchange sort. It is
+    // not stable, and a stable sort would not do: when two lyrics share a
+    // position, the one this sort leaves last stays shown, and replacing the
+    // sort would change what existing song files show.
     void SortSong();
 
     // Writes the schedule, as it is ordered now, and the properties to path.
@@ -87,6 +74,15 @@ public:
     const SongProperties& Properties() const { return m_properties; }
     QString CurrentSongFile() const { return m_currentSongFile; }
 
+Q_SIGNALS:
+    // One error box (error icon, OK button) with this text.
+    void errorOccurred(const QString& message);
+    // A song started from this file: the playlist marks every row with this path.
+    void songStarted(const QString& path);
+    // A lyric instruction took effect: the lyric line is fitted to the screen
+    // (outside the text-only mode).
+    void lyricApplied();
+
 private:
     void applyEntry(const TLine& line);
     void publishEndBar();
@@ -94,7 +90,6 @@ private:
 
     BeatClock& m_clock;
     BeatVoice& m_voice;
-    SongPlayerHooks& m_hooks;
 
     TSong m_schedule;
     SongProperties m_properties;

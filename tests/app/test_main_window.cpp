@@ -1,4 +1,6 @@
 #include "Artwork.h"
+#include "BeatClock.h"
+#include "LiveSettings.h"
 #include "MainUnit.h"
 #include "MidiGen.h"
 #include "MidiSystem.h"
@@ -28,7 +30,7 @@ protected:
         std::vector<std::unique_ptr<velmora::MidiOutput>> outputs;
         outputs.push_back(std::make_unique<velmora::RecordingMidiOutput>());
         system = std::make_unique<velmora::MidiSystem>(std::move(outputs));
-        form = std::make_unique<TMainForm>(*system, QStringLiteral(VELMORA_RUNTIME_DIR));
+        form = std::make_unique<TMainForm>(*system, live, QStringLiteral(VELMORA_RUNTIME_DIR));
         form->LoadSkin(QStringLiteral("metronome"));
         form->show();
         form->activateWindow();
@@ -46,6 +48,7 @@ protected:
     void key(Qt::Key k) { QTest::keyClick(form->windowHandle(), k); }
 
     QTemporaryDir elsewhere;
+    velmora::LiveSettings live;
     std::unique_ptr<velmora::MidiSystem> system;
     std::unique_ptr<TMainForm> form;
 };
@@ -68,60 +71,117 @@ TEST_F(MainWindowTest, StartsFullScreenAt120BesideItsExecutable)
     EXPECT_EQ(form->BarPanel()->y(), form->Mask()->y() + 420);
 }
 
-TEST_F(MainWindowTest, EveryCommandCarriesItsHint)
+TEST_F(MainWindowTest, EveryCommandCarriesItsHintAndShowsWhetherItIsAvailable)
 {
-    const std::pair<const char*, const char*> hints[] = {
-        {"PlayLabel", "Play and Stop Metronome in Free Mode (Space bar)"},
-        {"SettingsLabel", "Configure Velmora"},
-        {"SongLabel", "Create and Edit songs"},
-        {"ModesLabel", "Change metronome modes"},
-        {"HelpLabel", "Open Help Documents"},
-        {"AboutLabel", "About Author"},
-        {"ExitLabel", "Exit Velmora"},
-        {"MinLabel", "Minimize Application"},
-        {"CloseLabel", "Close Application"},
-        {"Sound", "Toggle Sound Enabled"},
-        {"VST", "Sync with server is active, click to disconnect"},
-        {"PlayLabel1", "Play selected song from PlayList"},
-        {"PauseLabel", "Pause song"},
-        {"StopLabel", "Stop"},
-        {"NextLabel", "Next Song"},
-        {"AddLabel", "Add Song"},
-        {"RemoveLabel", "Remove Song"},
-        {"LoadLabel", "Load PlayList"},
-        {"SaveLabel", "Save PlayList"},
-        {"TempoEdit", "Tempo Value"},
-        {"Up", "Beats in bar"},
-        {"Down", "Beat duration"},
+    // Commands whose window or feature has not arrived are greyed, say so in
+    // their hint and take no click.
+    struct Hint
+    {
+        const char* name;
+        const char* hint;
+        bool available;
     };
-    for (const auto& [name, hint] : hints) {
+    const Hint hints[] = {
+        {"PlayLabel", "Play and Stop Metronome in Free Mode (Space bar)", true},
+        {"SettingsLabel", "Configure Velmora", false},
+        {"SongLabel", "Create and Edit songs", false},
+        {"ModesLabel", "Change metronome modes", true},
+        {"HelpLabel", "Open Help Documents", false},
+        {"AboutLabel", "About Author", false},
+        {"ExitLabel", "Exit Velmora", true},
+        {"MinLabel", "Minimize Application", true},
+        {"CloseLabel", "Close Application", true},
+        {"Sound", "Toggle Sound Enabled", true},
+        {"VST", "Sync with server is active, click to disconnect", true},
+        {"PlayLabel1", "Play selected song from PlayList", false},
+        {"PauseLabel", "Pause song", true},
+        {"StopLabel", "Stop", true},
+        {"NextLabel", "Next Song", false},
+        {"AddLabel", "Add Song", false},
+        {"RemoveLabel", "Remove Song", false},
+        {"LoadLabel", "Load PlayList", false},
+        {"SaveLabel", "Save PlayList", false},
+        {"TempoEdit", "Tempo Value", true},
+        {"Up", "Beats in bar", true},
+        {"Down", "Beat duration", true},
+    };
+    for (const auto& [name, hint, available] : hints) {
         QWidget* w = child<QWidget>(name);
         ASSERT_NE(w, nullptr) << name;
-        EXPECT_EQ(w->toolTip(), hint) << name;
+        const QString expected =
+            available ? QString::fromLatin1(hint) : QString::fromLatin1(hint) + " (not available yet)";
+        EXPECT_EQ(w->toolTip(), expected) << name;
+        EXPECT_EQ(w->isEnabled(), available) << name;
         const QString n = QString::fromLatin1(name);
-        if (n.endsWith("Label") || n == "Sound" || n == "VST") {
-            EXPECT_EQ(w->cursor().shape(), Qt::PointingHandCursor) << name;
+        if (n.endsWith("Label") || n.endsWith("Label1") || n == "Sound" || n == "VST") {
+            EXPECT_EQ(w->cursor().shape(), available ? Qt::PointingHandCursor : Qt::ArrowCursor)
+                << name;
         }
     }
     EXPECT_EQ(child<QWidget>("Tempo")->toolTip(), "Tempo: 120");
     EXPECT_FALSE(child<QWidget>("VST")->isVisible());
+
+    // A window attached to its command makes the command available.
+    QWidget settingsWindow;
+    form->setCommandWindow(TMainForm::CommandWindow::Settings, &settingsWindow);
+    EXPECT_TRUE(child<QWidget>("SettingsLabel")->isEnabled());
+    EXPECT_EQ(child<QWidget>("SettingsLabel")->toolTip(), "Configure Velmora");
+    form->SettingsLabelClick();
+    EXPECT_TRUE(settingsWindow.isVisible());
+    form->setCommandWindow(TMainForm::CommandWindow::Settings, nullptr);
 
     struct Item
     {
         const char* name;
         const char* text;
         bool checkable;
+        bool available;
     };
-    const Item items[] = {{"Wait", "Wait for Connections\tF5", true},
-                          {"SyncTo", "Sync with Server\tF6", false},
-                          {"TextOnly", "Text Only\tF7", true},
-                          {"PlaySound1", "Sound Enabled\tF8", false}};
+    const Item items[] = {{"Wait", "Wait for Connections\tF5", true, false},
+                          {"SyncTo", "Sync with Server\tF6", false, false},
+                          {"TextOnly", "Text Only\tF7", true, true},
+                          {"PlaySound1", "Sound Enabled\tF8", false, true}};
     for (const auto& item : items) {
         auto* action = child<QAction>(item.name);
         ASSERT_NE(action, nullptr) << item.name;
         EXPECT_EQ(action->text(), item.text);
         EXPECT_EQ(action->isCheckable(), item.checkable) << item.name;
+        EXPECT_EQ(action->isEnabled(), item.available) << item.name;
     }
+    // F5 clicks Wait, which is not available yet: nothing is checked.
+    key(Qt::Key_F5);
+    EXPECT_FALSE(child<QAction>("Wait")->isChecked());
+}
+
+TEST_F(MainWindowTest, TheLyricLineFollowsTheLiveSettings)
+{
+    // A new font puts the line at the bottom, two lines of its size high.
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPointSize(20);
+    live.setLyricsFont(font, Qt::red);
+    EXPECT_EQ(form->LyricsLabel()->font().family(), "DejaVu Serif");
+    EXPECT_EQ(form->LyricsLabel()->geometry(), QRect(0, screen().height() - 40, screen().width(), 40));
+
+    // In the text-only mode a new font leaves the line where it is, and the
+    // double-size switch applies at once.
+    key(Qt::Key_F7);
+    const QRect filled = form->LyricsLabel()->geometry();
+    font.setPointSize(28);
+    live.setLyricsFont(font, Qt::white);
+    EXPECT_EQ(form->LyricsLabel()->geometry(), filled);
+    live.setDoubleFont(false);
+    EXPECT_EQ(form->LyricsLabel()->font().pointSize(), 28);
+    live.setDoubleFont(true);
+    EXPECT_EQ(form->LyricsLabel()->font().pointSize(), 56);
+    key(Qt::Key_F7);
+    live.setDoubleFont(false); // outside the text-only mode it does not touch the size
+    EXPECT_EQ(form->LyricsLabel()->font().pointSize(), 28);
+
+    // The auto-hide obeys its switch.
+    live.setAutoHide(false);
+    form->PlayLabelClick();
+    form->HideTimerTimer();
+    EXPECT_TRUE(form->ControlsShown());
 }
 
 TEST_F(MainWindowTest, KeysActOnlyWhileTheMainWindowIsActiveAndNotFollowingAServer)
@@ -132,9 +192,9 @@ TEST_F(MainWindowTest, KeysActOnlyWhileTheMainWindowIsActiveAndNotFollowingAServ
     EXPECT_FALSE(form->Clock().Playing());
 
     key(Qt::Key_F8);
-    EXPECT_FALSE(form->Clock().SoundOn());
+    EXPECT_FALSE(form->Clock().soundOn());
     key(Qt::Key_F8);
-    EXPECT_TRUE(form->Clock().SoundOn());
+    EXPECT_TRUE(form->Clock().soundOn());
 
     // Enter outside song mode opens nothing and changes nothing.
     key(Qt::Key_Return);
@@ -153,12 +213,12 @@ TEST_F(MainWindowTest, KeysActOnlyWhileTheMainWindowIsActiveAndNotFollowingAServ
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
 
     // Following a server: no key of the table acts.
-    form->Clock().SetMode(velmora::PlayMode::SyncClient);
+    form->Clock().setPlayMode(velmora::PlayMode::SyncClient);
     key(Qt::Key_Space);
     key(Qt::Key_F7);
     EXPECT_FALSE(form->Clock().Playing());
     EXPECT_FALSE(form->TextOnlyChecked());
-    form->Clock().SetMode(velmora::PlayMode::Free);
+    form->Clock().setPlayMode(velmora::PlayMode::Free);
 }
 
 TEST_F(MainWindowTest, SpaceInTheTempoFieldStartsTheClockAndStillReachesTheField)
@@ -241,7 +301,7 @@ TEST_F(MainWindowTest, ControlsHideWhilePlayingAndComeBackOnAMove)
 TEST_F(MainWindowTest, CounterStaysCentredAsItsNumbersGrow)
 {
     for (const char* bar : {"-1", "9", "10", "128"}) {
-        form->Clock().SetCounter(bar, "3");
+        form->Clock().setCounter(bar, "3");
         form->AlignCounter();
         auto* barLabel = form->BarPanel()->findChild<QLabel*>("BarLabel");
         auto* slash = form->BarPanel()->findChild<QLabel*>("Slash");
@@ -258,13 +318,13 @@ TEST_F(MainWindowTest, CounterStaysCentredAsItsNumbersGrow)
 
 TEST_F(MainWindowTest, LyricsShrinkToFitAndShowAnAmpersandAsItself)
 {
-    form->Clock().SetLyric(QStringLiteral("Rock & Roll"));
+    form->Clock().setLyric(QStringLiteral("Rock & Roll"));
     form->AutoSizeLyrics();
     EXPECT_EQ(form->LyricsLabel()->text(), "Rock & Roll");
     EXPECT_EQ(form->LyricsLabel()->textFormat(), Qt::PlainText);
     EXPECT_EQ(form->LyricsLabel()->font().pointSize(), 36);
 
-    form->Clock().SetLyric(QString(200, QLatin1Char('W')));
+    form->Clock().setLyric(QString(200, QLatin1Char('W')));
     form->AutoSizeLyrics();
     const int size = form->LyricsLabel()->font().pointSize();
     EXPECT_LT(size, 36);

@@ -37,40 +37,37 @@ public:
     void SetInstrument(int i) override { instrument = i; }
 };
 
-struct RecordingHooks : BeatClockHooks
+// Counts what the clock tells through its signals.
+struct ClockSignals
 {
     std::vector<int> frames;
-    int checkEvents = 0;
+    int instructionsDue = 0;
     int alignCounter = 0;
     int blank = 0;
-    int showControls = 0;
-    int playlistMarksCleared = 0;
+    int stopped = 0;
     int syncRequests = 0;
-    bool active = true;
-    int barVolume = 70;
-    int beatVolume = 30;
-    int instrumentCode = 130;
 
-    void DrawRadar(int frame) override { frames.push_back(frame); }
-    void BlankRadar() override { ++blank; }
-    void AlignCounter() override { ++alignCounter; }
-    void ShowControls() override { ++showControls; }
-    void CheckEvents() override { ++checkEvents; }
-    void ClearPlaylistMarks() override { ++playlistMarksCleared; }
-    void SendSyncRequest() override { ++syncRequests; }
-    bool ApplicationActive() const override { return active; }
-    int BarVolume() const override { return barVolume; }
-    int BeatVolume() const override { return beatVolume; }
-    int InstrumentCode() const override { return instrumentCode; }
+    explicit ClockSignals(BeatClock& clock)
+    {
+        QObject::connect(&clock, &BeatClock::frameDue, [this](int f) { frames.push_back(f); });
+        QObject::connect(&clock, &BeatClock::instructionsDue, [this] { ++instructionsDue; });
+        QObject::connect(&clock, &BeatClock::counterAlignDue, [this] { ++alignCounter; });
+        QObject::connect(&clock, &BeatClock::displayBlanked, [this] { ++blank; });
+        QObject::connect(&clock, &BeatClock::stopped, [this] { ++stopped; });
+        QObject::connect(&clock, &BeatClock::syncRequestDue, [this] { ++syncRequests; });
+    }
 };
 
-// A clock wired to the three doubles.
+// The beat's sound the settings give by default: bar beats 70, beats 30, Side Stick.
+inline constexpr BeatSound DefaultSound{70, 30, 130};
+
+// A clock wired to the doubles.
 struct ClockRig
 {
     ManualTicks ticks;
     RecordingVoice voice;
-    RecordingHooks hooks;
-    BeatClock clock{ticks, voice, hooks};
+    BeatClock clock{ticks, voice, DefaultSound};
+    ClockSignals seen{clock};
 
     // Runs n timer ticks while the timer is enabled, stamping notes with the tick.
     void run(int n)
@@ -80,7 +77,7 @@ struct ClockRig
             clock.TimerTimer();
         }
     }
-    QString counter() const { return clock.BarText() + "." + clock.BeatText(); }
+    QString counter() const { return clock.barText() + "." + clock.beatText(); }
 };
 
 } // namespace velmora::testing

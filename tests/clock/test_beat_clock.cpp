@@ -1,4 +1,5 @@
 #include "ClockDoubles.h"
+#include "SnapshotReader.h"
 #include "TempoMath.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ TEST(BeatClock, TickTableOfFreePlay)
     EXPECT_NEAR(r.ticks.interval, 1000.0 / 24, 1e-9);
     EXPECT_EQ(r.voice.duration, 50u);
     EXPECT_EQ(r.voice.instrument, 130);
-    EXPECT_TRUE(r.clock.StopImageVisible());
+    EXPECT_TRUE(r.clock.stopImageVisible());
 
     // tick -> counter after the tick
     struct Row
@@ -61,8 +62,8 @@ TEST(BeatClock, TickTableOfFreePlay)
         {1, 70}, {11, 30}, {23, 30}, {35, 30}, {47, 70}, {59, 30}, {71, 30}, {83, 30}, {95, 70}};
     EXPECT_EQ(heard, expected);
     // The animation runs frames 0..11 once per beat.
-    for (size_t i = 0; i < r.hooks.frames.size(); ++i)
-        ASSERT_EQ(r.hooks.frames[i], int(i % 12));
+    for (size_t i = 0; i < r.seen.frames.size(); ++i)
+        ASSERT_EQ(r.seen.frames[i], int(i % 12));
 }
 
 TEST(BeatClock, OneBeatPerBarMakesEveryBeatABarBeat)
@@ -98,19 +99,19 @@ TEST(BeatClock, TempoPresetBox)
     // "=Custom=" before any custom tempo selects 76, shown as Andante.
     r.clock.TempoBoxChange(0);
     EXPECT_EQ(r.clock.Tempo(), 76);
-    EXPECT_EQ(r.clock.PresetIndex(), 3);
-    EXPECT_EQ(r.clock.PresetText(0), "=Custom=");
+    EXPECT_EQ(r.clock.presetIndex(), 3);
+    EXPECT_EQ(r.clock.presetText(0), "=Custom=");
 
     r.clock.SetTempo(77);
-    EXPECT_EQ(r.clock.PresetIndex(), 0);
-    EXPECT_EQ(r.clock.PresetText(0), "=Custom (77 bps)=");
-    EXPECT_EQ(r.clock.TempoHint(), "Tempo: 77");
-    EXPECT_EQ(r.clock.TempoEditText(), "77");
+    EXPECT_EQ(r.clock.presetIndex(), 0);
+    EXPECT_EQ(r.clock.presetText(0), "=Custom (77 bps)=");
+    EXPECT_EQ(r.clock.tempoHint(), "Tempo: 77");
+    EXPECT_EQ(r.clock.tempoEditText(), "77");
 
     r.clock.TempoBoxChange(5);
     EXPECT_EQ(r.clock.Tempo(), 120);
-    EXPECT_EQ(r.clock.PresetIndex(), 5);
-    EXPECT_EQ(r.clock.PresetText(0), "=Custom (77 bps)="); // the last custom tempo stays
+    EXPECT_EQ(r.clock.presetIndex(), 5);
+    EXPECT_EQ(r.clock.presetText(0), "=Custom (77 bps)="); // the last custom tempo stays
     r.clock.TempoBoxChange(0);
     EXPECT_EQ(r.clock.Tempo(), 77);
 }
@@ -132,11 +133,11 @@ TEST(BeatClock, TypedTempoIsClampedAndTextThatIsNoNumberIsIgnored)
         EXPECT_NEAR(r.ticks.interval, tickIntervalMs(c.tempo, 4), 1e-9) << c.text;
         EXPECT_EQ(r.voice.duration, noteDurationTicks(c.tempo, 4)) << c.text;
     }
-    EXPECT_EQ(r.clock.TempoEditText(), "96");
+    EXPECT_EQ(r.clock.tempoEditText(), "96");
     // The trackbar clamps too, and always raises the change.
     r.clock.SetTempo(300);
     EXPECT_EQ(r.clock.Tempo(), 240);
-    EXPECT_EQ(r.clock.TempoEditText(), "240");
+    EXPECT_EQ(r.clock.tempoEditText(), "240");
 }
 
 TEST(BeatClock, BeatUnitChangeRetimesARunningClockAtOnce)
@@ -161,12 +162,12 @@ TEST(BeatClock, PauseSilencesAndFreezesThenResumesWithTheNextTick)
     r.clock.PauseLabelClick();
     EXPECT_TRUE(r.clock.Paused());
     EXPECT_EQ(r.voice.stops, stopsBefore + 1);
-    const auto frames = r.hooks.frames.size();
+    const auto frames = r.seen.frames.size();
     const QString counter = r.counter();
     for (int i = 0; i < 30; ++i)
         r.clock.TimerTimer();
     EXPECT_EQ(r.clock.TickCount(), 19);
-    EXPECT_EQ(r.hooks.frames.size(), frames);
+    EXPECT_EQ(r.seen.frames.size(), frames);
     EXPECT_EQ(r.counter(), counter);
     r.clock.PauseLabelClick();
     r.run(1);
@@ -180,18 +181,18 @@ TEST(BeatClock, SilentBeatsKeepCountingWhenSoundIsOffOrAnotherApplicationIsActiv
         if (variant == 0)
             r.clock.SoundClick();
         else
-            r.hooks.active = false;
+            r.clock.setApplicationActive(false);
         r.clock.PlayLabelClick();
         r.run(48);
         EXPECT_TRUE(r.voice.notes.empty());
         EXPECT_EQ(r.counter(), "0.1");
-        EXPECT_EQ(r.hooks.frames.size(), 48u);
+        EXPECT_EQ(r.seen.frames.size(), 48u);
     }
     ClockRig r;
     r.clock.SoundClick();
-    EXPECT_FALSE(r.clock.SoundOn());
+    EXPECT_FALSE(r.clock.soundOn());
     r.clock.SoundClick();
-    EXPECT_TRUE(r.clock.SoundOn());
+    EXPECT_TRUE(r.clock.soundOn());
 }
 
 TEST(BeatClock, StopResetsTheDisplayAndPlayWhilePlayingChangesNothing)
@@ -201,16 +202,15 @@ TEST(BeatClock, StopResetsTheDisplayAndPlayWhilePlayingChangesNothing)
     r.run(50);
     r.clock.Play(); // already playing
     EXPECT_EQ(r.clock.TickCount(), 49);
-    r.clock.SetLyric("la la");
+    r.clock.setLyric("la la");
     r.clock.PlayLabelClick(); // stops
     EXPECT_FALSE(r.clock.Playing());
     EXPECT_FALSE(r.ticks.enabled);
     EXPECT_EQ(r.counter(), "-1.1");
-    EXPECT_EQ(r.clock.Lyric(), "");
-    EXPECT_EQ(r.hooks.blank, 1);
-    EXPECT_EQ(r.hooks.playlistMarksCleared, 1);
-    EXPECT_EQ(r.hooks.showControls, 1);
-    EXPECT_FALSE(r.clock.StopImageVisible());
+    EXPECT_EQ(r.clock.lyric(), "");
+    EXPECT_EQ(r.seen.blank, 1);
+    EXPECT_EQ(r.seen.stopped, 1);
+    EXPECT_FALSE(r.clock.stopImageVisible());
 
     // A new start begins again from the count-in bar.
     r.clock.PlayLabelClick();
@@ -222,16 +222,16 @@ TEST(BeatClock, StopResetsTheDisplayAndPlayWhilePlayingChangesNothing)
 TEST(BeatClock, SyncClientTicksOnlyPollAndKeepTheirInterval)
 {
     ClockRig r;
-    r.clock.SetMode(PlayMode::SyncClient);
+    r.clock.setPlayMode(PlayMode::SyncClient);
     r.ticks.SetInterval(20);
     r.clock.SetTempo(60);
     EXPECT_EQ(r.ticks.interval, 20);
     r.ticks.enabled = true;
     r.clock.TimerTimer();
     r.clock.TimerTimer();
-    EXPECT_EQ(r.hooks.syncRequests, 2);
+    EXPECT_EQ(r.seen.syncRequests, 2);
     EXPECT_EQ(r.clock.TickCount(), -1);
-    EXPECT_TRUE(r.hooks.frames.empty());
+    EXPECT_TRUE(r.seen.frames.empty());
 }
 
 TEST(BeatClock, SnapshotCarriesTheStateTheSyncServerReads)
@@ -240,7 +240,7 @@ TEST(BeatClock, SnapshotCarriesTheStateTheSyncServerReads)
     r.clock.SetTempo(96);
     r.clock.SetUp(3);
     r.clock.SetDown(8);
-    r.clock.SetLyric("Hello");
+    r.clock.setLyric("Hello");
     r.clock.PlayLabelClick();
     r.run(12);
     const BeatSnapshot s = r.clock.Snapshot();
@@ -253,4 +253,39 @@ TEST(BeatClock, SnapshotCarriesTheStateTheSyncServerReads)
     EXPECT_TRUE(s.playing);
     EXPECT_FALSE(s.paused);
     EXPECT_GE(s.msSinceBeat, 0.0);
+}
+
+TEST(BeatClock, AnotherThreadSeesOnlyStatesTheClockMeantToShow)
+{
+    // The clock runs as fast as it can through bar lines and time-signature
+    // changes while a reader thread takes snapshots. Every state the clock
+    // shows after an operation is a state it means to show; a reader that sees
+    // anything else (the new beat with the old bar, a time signature half
+    // changed) has caught the clock in the middle of a change.
+    ClockRig r;
+    std::unordered_set<std::string> meant{velmora::testing::shownState(r.clock)};
+    auto note = [&] { meant.insert(velmora::testing::shownState(r.clock)); };
+    velmora::testing::SnapshotReader reader(r.clock);
+
+    r.clock.SetUp(2);
+    note();
+    r.clock.PlayLabelClick();
+    note();
+    for (int i = 0; i < 400000; ++i) {
+        r.clock.TimerTimer();
+        note();
+        if (i % 997 == 0) {
+            r.clock.setTimeSignature(2 + i % 3, i % 2 ? 8 : 4);
+            note();
+        }
+        if (i % 50021 == 0) {
+            r.clock.setLyric(QString::number(i));
+            note();
+        }
+    }
+    reader.finish();
+
+    ASSERT_GT(reader.reads(), 1000) << "the reader did not run alongside";
+    for (const std::string& state : reader.seen())
+        EXPECT_TRUE(meant.count(state)) << "torn state seen: " << state;
 }

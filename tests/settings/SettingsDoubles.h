@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LiveSettings.h"
 #include "SettingsHost.h"
 #include "SettingsMidi.h"
 
@@ -7,7 +8,8 @@
 
 #include <vector>
 
-// A main window that records what the settings dialog does to it.
+// The rest of the application as the settings dialog reaches it, recording what
+// the dialog does.
 class FakeHost : public velmora::SettingsHost
 {
 public:
@@ -20,46 +22,20 @@ public:
         return knownSkins.contains(name);
     }
     QString CurrentSkinName() const override { return currentSkin; }
-    void SetLyricsFont(const QFont& font, const QColor& color) override
-    {
-        lyricsFont = font;
-        lyricsColor = color;
-        ++fontCalls;
-    }
-    void SetLyricsFontSize(int pointSize) override { lyricsFontSizes.push_back(pointSize); }
-    void PlaceLyricsLabel(int top, int height) override
-    {
-        labelTop = top;
-        labelHeight = height;
-        ++placeCalls;
-    }
-    int MainWindowHeight() const override { return windowHeight; }
-    bool TextOnlyChecked() const override { return textOnly; }
     void SetMainWindowEnabled(bool enabled) override { mainWindowEnabled = enabled; }
     void ShowSplashText(const QString& text) override
     {
         splash << text;
         log << QStringLiteral("splash ") + text;
     }
-    void SetUltraPrecise(bool value) override { ultraPrecise = value; }
     void ReportError(const QString& text) override { errors << text; }
 
     QStringList knownSkins{"radar", "infinity", "ball", "metronome"};
     QString currentSkin = QStringLiteral("radar");
     QStringList loadedSkins;
-    QFont lyricsFont;
-    QColor lyricsColor;
-    int fontCalls = 0;
-    std::vector<int> lyricsFontSizes;
-    int labelTop = -1;
-    int labelHeight = -1;
-    int placeCalls = 0;
-    int windowHeight = 768;
-    bool textOnly = false;
     bool mainWindowEnabled = true;
     QStringList splash;
     QStringList log; // splash texts and skin loads, in order
-    bool ultraPrecise = false;
     QStringList errors;
 };
 
@@ -114,4 +90,15 @@ public:
     std::vector<int> setDeviceCalls;
     std::vector<int> setInstrumentCalls;
     std::vector<PlayCall> plays;
+};
+
+// Records the lyrics fonts the live settings announce.
+struct FontChanges
+{
+    std::vector<std::pair<QFont, QColor>> fonts;
+    explicit FontChanges(velmora::LiveSettings& live)
+    {
+        QObject::connect(&live, &velmora::LiveSettings::lyricsFontChanged,
+                         [this](const QFont& f, const QColor& c) { fonts.emplace_back(f, c); });
+    }
 };

@@ -33,7 +33,8 @@ int main(int argc, char** argv)
     FakeMidi midi;
     midi.devices = {QStringLiteral("Velmora Synth (FluidSynth)"),
                     QStringLiteral("Midi Through Port-0")};
-    TSettingsForm form(store, host, midi, runtime);
+    velmora::LiveSettings live;
+    TSettingsForm form(store, live, host, midi, runtime);
     form.show();
     QApplication::processEvents();
     bool ok = form.grab().save(out.filePath(QStringLiteral("settings_dialog.png")));

@@ -26,20 +26,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The main window's part: the clock reads the volumes and the instrument from
-// the settings dialog on every beat.
-class SettingsHooks : public velmora::BeatClockHooks
-{
-public:
-    explicit SettingsHooks(const TSettingsForm& form) : m_form(form) {}
-    int BarVolume() const override { return m_form.BarVolume(); }
-    int BeatVolume() const override { return m_form.BeatVolume(); }
-    int InstrumentCode() const override { return m_form.InstrumentCode(); }
-
-private:
-    const TSettingsForm& m_form;
-};
-
 class SettingsWithGeneratorTest : public ::testing::Test
 {
 protected:
@@ -59,7 +45,7 @@ protected:
             *gen, *system);
         store = std::make_unique<QSettings>(dir.filePath(QStringLiteral("Velmora.conf")),
                                             QSettings::IniFormat);
-        form = std::make_unique<TSettingsForm>(*store, host, *midi, dir.path());
+        form = std::make_unique<TSettingsForm>(*store, live, host, *midi, dir.path());
     }
 
     ~SettingsWithGeneratorTest() override
@@ -102,6 +88,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    velmora::LiveSettings live;
     FakeHost host;
     RecordingMidiOutput* out = nullptr;
     std::unique_ptr<velmora::MidiSystem> system;
@@ -121,8 +108,11 @@ TEST_F(SettingsWithGeneratorTest, MovingTheBeatSliderChangesTheVeryNextBeat)
 
     ManualTicks ticks;
     velmora::GeneratorVoice<TMidiGen> voice(*gen);
-    SettingsHooks hooks(*form);
-    velmora::BeatClock clock(ticks, voice, hooks);
+    // As the application wires them: every change of the live settings reaches
+    // the clock, which reads it at the next beat.
+    velmora::BeatClock clock(ticks, voice, live.beatSound());
+    QObject::connect(&live, &velmora::LiveSettings::beatSoundChanged, &clock,
+                     [&] { clock.setBeatSound(live.beatSound()); });
     clock.PlayLabelClick();
 
     const auto tickUntil = [&](int tick) {
@@ -170,7 +160,7 @@ TEST_F(SettingsWithGeneratorTest, DeviceSearchSkipsADeviceThatCannotBeOpened)
     form.reset();
     QFile::remove(dir.filePath(QStringLiteral("Velmora.conf")));
     store->clear();
-    form = std::make_unique<TSettingsForm>(*store, host, *midi, dir.path());
+    form = std::make_unique<TSettingsForm>(*store, live, host, *midi, dir.path());
     EXPECT_EQ(form->DevicesBox()->currentIndex(), -1);
     EXPECT_EQ(gen->Device(), -1);
     EXPECT_EQ(form->DevicesBox()->itemText(0), "Recorder");

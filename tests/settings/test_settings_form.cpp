@@ -72,7 +72,9 @@ protected:
     {
         form.reset();
         settings = openStore();
-        form = std::make_unique<TSettingsForm>(*settings, host, midi, runtime.path());
+        live = std::make_unique<velmora::LiveSettings>();
+        fontChanges = std::make_unique<FontChanges>(*live);
+        form = std::make_unique<TSettingsForm>(*settings, *live, host, midi, runtime.path());
         return *form;
     }
 
@@ -85,6 +87,9 @@ protected:
     }
 
     QTemporaryDir runtime;
+    // Each run of the application starts with the defaults in force.
+    std::unique_ptr<velmora::LiveSettings> live;
+    std::unique_ptr<FontChanges> fontChanges;
     FakeHost host;
     FakeMidi midi;
     std::unique_ptr<QSettings> settings;
@@ -102,7 +107,6 @@ TEST_F(SettingsFormTest, EmptyStoreGivesTheDefaultsAndWritesAllThirteenValuesAtE
 {
     midi.devices = {"Busy Port", "Velmora Synth", "USB MIDI"};
     midi.available = {false, true, true};
-    host.windowHeight = 800;
     auto& f = create();
 
     EXPECT_EQ(f.LyricsFont().family(), "Trebuchet MS");
@@ -110,9 +114,9 @@ TEST_F(SettingsFormTest, EmptyStoreGivesTheDefaultsAndWritesAllThirteenValuesAtE
     EXPECT_TRUE(f.LyricsFont().bold());
     EXPECT_EQ(f.LyricsColor(), QColor(0, 255, 255));
     EXPECT_EQ(f.FontButton()->text(), "Trebuchet MS, 36px");
-    EXPECT_EQ(host.lyricsFont, f.LyricsFont());
-    EXPECT_EQ(host.labelHeight, 72);
-    EXPECT_EQ(host.labelTop, 800 - 72);
+    ASSERT_FALSE(fontChanges->fonts.empty()); // the lyric line takes it from the live settings
+    EXPECT_EQ(fontChanges->fonts.back().first, f.LyricsFont());
+    EXPECT_EQ(live->lyricsFont(), f.LyricsFont());
 
     EXPECT_TRUE(f.TipsBox()->isChecked());
     EXPECT_TRUE(f.AutoReduce()->isChecked());
@@ -177,7 +181,7 @@ TEST_F(SettingsFormTest, FontStyleBitsReplaceTheStyle)
         EXPECT_EQ(font.italic(), c.italic);
         EXPECT_EQ(font.underline(), c.underline);
         EXPECT_EQ(font.strikeOut(), c.strikeOut);
-        EXPECT_EQ(host.lyricsFont, font);
+        EXPECT_EQ(live->lyricsFont(), font);
     }
 }
 
@@ -398,7 +402,6 @@ TEST_F(SettingsFormTest, TestButtonPlaysThreeSecondsAndRestoresTheGenerator)
 
 TEST_F(SettingsFormTest, ConfirmedFontTakesEffectAtOnce)
 {
-    host.windowHeight = 600;
     auto& f = create();
     QTest::mouseClick(f.FontButton(), Qt::LeftButton);
     auto* chooser = f.FontDialog();
@@ -413,12 +416,12 @@ TEST_F(SettingsFormTest, ConfirmedFontTakesEffectAtOnce)
     chooser->accept();
 
     EXPECT_EQ(f.FontButton()->text(), "DejaVu Serif, 20px");
-    EXPECT_EQ(host.lyricsFont.family(), "DejaVu Serif");
-    EXPECT_EQ(host.lyricsFont.pointSize(), 20);
-    EXPECT_TRUE(host.lyricsFont.italic());
-    EXPECT_EQ(host.lyricsColor, QColor(Qt::red));
-    EXPECT_EQ(host.labelHeight, 40);
-    EXPECT_EQ(host.labelTop, 560);
+    ASSERT_FALSE(fontChanges->fonts.empty());
+    const auto& [font, color] = fontChanges->fonts.back();
+    EXPECT_EQ(font.family(), "DejaVu Serif");
+    EXPECT_EQ(font.pointSize(), 20);
+    EXPECT_TRUE(font.italic());
+    EXPECT_EQ(color, QColor(Qt::red));
 
     const auto s = exitAndReopen();
     EXPECT_EQ(s->value("FontName").toString(), "DejaVu Serif");
@@ -430,31 +433,35 @@ TEST_F(SettingsFormTest, ConfirmedFontTakesEffectAtOnce)
 TEST_F(SettingsFormTest, CancelledFontChangesNothing)
 {
     auto& f = create();
-    const int calls = host.fontCalls;
+    const auto calls = fontChanges->fonts.size();
     QTest::mouseClick(f.FontButton(), Qt::LeftButton);
     f.FontDialog()->colorBox()->setCurrentIndex(0);
     f.FontDialog()->reject();
-    EXPECT_EQ(host.fontCalls, calls);
+    EXPECT_EQ(fontChanges->fonts.size(), calls);
     EXPECT_EQ(f.LyricsColor(), QColor(0, 255, 255));
 }
 
-TEST_F(SettingsFormTest, InTextOnlyModeAFontLeavesTheLabelInPlaceAndDoubleSizeApplies)
+TEST_F(SettingsFormTest, TheDisplaySwitchesActOnTheLiveSettingsAtOnce)
 {
     auto& f = create();
-    host.textOnly = true;
-    const int places = host.placeCalls;
-    QFont chosen = f.LyricsFont();
-    chosen.setPointSize(28);
-    f.ApplyFont(chosen, Qt::white);
-    EXPECT_EQ(host.placeCalls, places);
-
-    f.DoubleBox()->click(); // off
-    f.DoubleBox()->click(); // on
-    EXPECT_EQ(host.lyricsFontSizes, (std::vector<int>{28, 56}));
-
-    host.textOnly = false;
-    f.DoubleBox()->click();
-    EXPECT_EQ(host.lyricsFontSizes.size(), 2u);
+    struct Switch
+    {
+        QCheckBox* box;
+        bool (velmora::LiveSettings::*value)() const;
+    };
+    const Switch switches[] = {{f.AutoReduce(), &velmora::LiveSettings::autoReduce},
+                               {f.AutoHide(), &velmora::LiveSettings::autoHide},
+                               {f.TipsBox(), &velmora::LiveSettings::showTips},
+                               {f.DoubleBox(), &velmora::LiveSettings::doubleFont}};
+    for (const auto& s : switches) {
+        const bool before = ((*live).*s.value)();
+        ASSERT_EQ(s.box->isChecked(), before) << s.box->text().toStdString();
+        s.box->click();
+        EXPECT_EQ(((*live).*s.value)(), !before) << s.box->text().toStdString();
+    }
+    // The tips window changes the value the other way round; the box follows.
+    live->setShowTips(!live->showTips());
+    EXPECT_EQ(f.TipsBox()->isChecked(), live->showTips());
 }
 
 TEST_F(SettingsFormTest, CaptionsAndHints)
@@ -509,12 +516,12 @@ TEST_F(SettingsFormTest, HiddenPrecisionGroupSetsTheTimerMode)
     EXPECT_TRUE(f.Standard()->isChecked());
     f.ExtremeLabelClick();
     EXPECT_TRUE(f.Extreme()->isChecked());
-    EXPECT_TRUE(host.ultraPrecise);
+    EXPECT_TRUE(live->ultraPrecise());
     f.StandardLabelClick();
     EXPECT_TRUE(f.Standard()->isChecked());
-    EXPECT_FALSE(host.ultraPrecise);
+    EXPECT_FALSE(live->ultraPrecise());
     f.ExtremeClick();
-    EXPECT_TRUE(host.ultraPrecise);
+    EXPECT_TRUE(live->ultraPrecise());
     f.close();
 }
 

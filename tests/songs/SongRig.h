@@ -48,9 +48,8 @@ public:
 constexpr int BarVolumeSetting = 70;
 constexpr int BeatVolumeSetting = 30;
 
-// The real clock and the real song player, wired the way the main window wires
-// them: the clock's CheckEvents hook goes to the player.
-struct SongRig : BeatClockHooks, SongPlayerHooks
+// The real clock and the real song player, with what the player tells recorded.
+struct SongRig
 {
     // What the counter and the controls show after each beat.
     struct Beat
@@ -64,24 +63,22 @@ struct SongRig : BeatClockHooks, SongPlayerHooks
 
     ManualTicks ticks;
     RecordingVoice voice;
-    BeatClock clock{ticks, voice, *this};
-    SongPlayer player{clock, voice, *this};
+    BeatClock clock{ticks, voice, BeatSound{BarVolumeSetting, BeatVolumeSetting, 130}};
+    SongPlayer player{clock, voice};
 
     std::vector<QString> errors;
     std::vector<QString> marks;
-    int autoSized = 0;
-    bool textOnly = false;
+    int lyricsApplied = 0;
     std::vector<Beat> beats;
 
-    // BeatClockHooks
-    void CheckEvents() override { player.CheckEvents(); }
-    int BarVolume() const override { return BarVolumeSetting; }
-    int BeatVolume() const override { return BeatVolumeSetting; }
-    // SongPlayerHooks
-    void ShowError(const QString& message) override { errors.push_back(message); }
-    void MarkPlaylist(const QString& path) override { marks.push_back(path); }
-    void AutoSizeLyrics() override { ++autoSized; }
-    bool TextOnly() const override { return textOnly; }
+    SongRig()
+    {
+        QObject::connect(&player, &SongPlayer::errorOccurred,
+                         [this](const QString& m) { errors.push_back(m); });
+        QObject::connect(&player, &SongPlayer::songStarted,
+                         [this](const QString& p) { marks.push_back(p); });
+        QObject::connect(&player, &SongPlayer::lyricApplied, [this] { ++lyricsApplied; });
+    }
 
     // One timer tick, one interval after the previous one.
     void tick()
@@ -91,7 +88,7 @@ struct SongRig : BeatClockHooks, SongPlayerHooks
         clock.TimerTimer();
         const int t = clock.TickCount();
         if (!clock.Paused() && (t == 1 || (t + 1) % 12 == 0))
-            beats.push_back({counter(), clock.Tempo(), clock.Up(), clock.Down(), clock.Lyric()});
+            beats.push_back({counter(), clock.Tempo(), clock.Up(), clock.Down(), clock.lyric()});
     }
     // Runs up to n ticks while the timer is enabled; returns the ticks run.
     int run(int n)
@@ -108,7 +105,7 @@ struct SongRig : BeatClockHooks, SongPlayerHooks
         while (beats.size() < target && ticks.enabled)
             tick();
     }
-    QString counter() const { return clock.BarText() + "." + clock.BeatText(); }
+    QString counter() const { return clock.barText() + "." + clock.beatText(); }
 };
 
 // A file with exactly these bytes.

@@ -55,12 +55,6 @@ private:
     GeneratorVoice<TMidiGen> m_voice;
 };
 
-struct Forward : BeatClockHooks
-{
-    SongPlayer* player = nullptr;
-    void CheckEvents() override { player->CheckEvents(); }
-};
-
 } // namespace
 
 // One song through the clock and the real note generator into a recording output.
@@ -74,11 +68,8 @@ TEST(SongWithGenerator, InstrumentChangesReachTheOutput)
     TMidiGen gen(system);
     ListeningVoice voice(gen);
     ManualTicks ticks;
-    Forward hooks;
-    BeatClock clock(ticks, voice, hooks);
-    SongPlayerHooks quiet;
-    SongPlayer player(clock, voice, quiet);
-    hooks.player = &player;
+    BeatClock clock(ticks, voice, BeatSound{70, 30, 130});
+    SongPlayer player(clock, voice);
 
     QTemporaryDir dir;
     const QString path = dir.filePath("Two sounds.xms");

@@ -1,3 +1,4 @@
+#include "SnapshotReader.h"
 #include "SongRig.h"
 
 #include "SongFile.h"
@@ -115,8 +116,8 @@ TEST_F(SongPlayerTest, SongsWalkedThroughTheClock)
              ASSERT_GE(r.beats.size(), 2u);
              EXPECT_EQ(r.beats[r.beats.size() - 2].counter, "6.4");
              EXPECT_EQ(r.beats.back().counter, "-1.1");
-             EXPECT_EQ(r.clock.Lyric(), "");
-             EXPECT_FALSE(r.clock.StopImageVisible());
+             EXPECT_EQ(r.clock.lyric(), "");
+             EXPECT_FALSE(r.clock.stopImageVisible());
          }},
         {"6/8 at 120 shows 60 quarter notes and counts six beats in",
          ins(0, 1, "Time_Signature", "6/8") + ins(0, 1, "Change_Tempo", "120"),
@@ -177,18 +178,17 @@ TEST_F(SongPlayerTest, SongsWalkedThroughTheClock)
              r.runBeats(1);
              EXPECT_EQ(r.voice.notes.at(0).instrument, 168);
          }},
-        {"of two lyrics at one position the later one stays, each fitted to the screen",
+        {"of two lyrics at one position the later one stays, each announced for fitting",
          ins(0, 1, "Display_Lyrics", "opening") + ins(1, 1, "Display_Lyrics", "first") +
              ins(1, 1, "Display_Lyrics", "second"),
          [](SongRig& r) {
              r.runBeats(5);
              EXPECT_EQ(beatAt(r, "-1.4")->lyric, ""); // the opening lyric waits for bar 0
              EXPECT_EQ(beatAt(r, "0.1")->lyric, "opening");
-             EXPECT_EQ(r.autoSized, 1);
-             r.textOnly = true;
+             EXPECT_EQ(r.lyricsApplied, 1);
              r.runBeats(4);
              EXPECT_EQ(beatAt(r, "1.1")->lyric, "second");
-             EXPECT_EQ(r.autoSized, 1);
+             EXPECT_EQ(r.lyricsApplied, 3);
              EXPECT_EQ(notesAt(r, "1.1").size(), 1u); // lyrics are not replayed
          }},
         {"an unsorted file ends two bars after the bar of its last entry",
@@ -262,7 +262,7 @@ TEST_F(SongPlayerTest, StartingASongResetsTheControlsAndMarksThePlaylist)
     rig.clock.SetTempo(200);
     rig.clock.SetUp(7);
     rig.clock.SetDown(8);
-    rig.clock.SetLyric("left over");
+    rig.clock.setLyric("left over");
 
     const QString path =
         song("Song.xms", ins(0, 1, "Display_Lyrics", "hello") + ins(3, 2, "Change_Tempo", "90"));
@@ -270,10 +270,10 @@ TEST_F(SongPlayerTest, StartingASongResetsTheControlsAndMarksThePlaylist)
     EXPECT_EQ(rig.clock.Tempo(), 120);
     EXPECT_EQ(rig.clock.Up(), 4);
     EXPECT_EQ(rig.clock.Down(), 4);
-    EXPECT_EQ(rig.clock.Lyric(), "");
-    EXPECT_EQ(rig.clock.Mode(), PlayMode::Song);
+    EXPECT_EQ(rig.clock.lyric(), "");
+    EXPECT_EQ(rig.clock.playMode(), PlayMode::Song);
     EXPECT_TRUE(rig.clock.Playing());
-    EXPECT_TRUE(rig.clock.StopImageVisible());
+    EXPECT_TRUE(rig.clock.stopImageVisible());
     EXPECT_EQ(rig.player.CurrentSongFile(), path);
     EXPECT_EQ(rig.marks, std::vector<QString>{path});
     EXPECT_EQ(rig.player.SongTitle(), "T");
@@ -287,7 +287,7 @@ TEST_F(SongPlayerTest, ASongThatCannotBeLoadedChangesNothing)
     const QString good = song("Good.xms", ins(4, 1, "Display_Lyrics", "x"));
     ASSERT_TRUE(rig.player.PlaySong(good));
     rig.clock.StopLabelClick();
-    rig.clock.SetMode(PlayMode::Free);
+    rig.clock.setPlayMode(PlayMode::Free);
     rig.marks.clear();
     const TSong before = rig.player.SongSchedule();
 
@@ -314,9 +314,9 @@ TEST_F(SongPlayerTest, ASongThatCannotBeLoadedChangesNothing)
         EXPECT_EQ(rig.player.SongSchedule(), before);
         EXPECT_EQ(rig.player.CurrentSongFile(), good);
         EXPECT_TRUE(rig.marks.empty());
-        EXPECT_EQ(rig.clock.Mode(), PlayMode::Free);
+        EXPECT_EQ(rig.clock.playMode(), PlayMode::Free);
         EXPECT_FALSE(rig.clock.Playing());
-        EXPECT_FALSE(rig.clock.StopImageVisible());
+        EXPECT_FALSE(rig.clock.stopImageVisible());
     }
 
     // Called on its own, the reader names a missing file without quotes.
@@ -470,7 +470,7 @@ TEST_F(SongPlayerTest, LiveLyricInsertion)
         }
         if (c.answer) {
             EXPECT_EQ(lyrics, c.lyricsAfter);
-            EXPECT_EQ(r.clock.Lyric(), *c.answer);
+            EXPECT_EQ(r.clock.lyric(), *c.answer);
             // The file holds the schedule as it is now, properties kept.
             TSong onDisk;
             SongProperties props;
@@ -520,7 +520,7 @@ TEST_F(SongPlayerTest, AFailedSaveKeepsTheLyricAndTheSongPaused)
     EXPECT_TRUE(rig.errors[0].contains(path)) << rig.errors[0].toStdString();
     EXPECT_TRUE(rig.clock.Paused());
     EXPECT_EQ(rig.player.SongSchedule().front().Lyric, "kept");
-    EXPECT_EQ(rig.clock.Lyric(), "kept");
+    EXPECT_EQ(rig.clock.lyric(), "kept");
 }
 
 TEST_F(SongPlayerTest, EnterOutsideSongModeDoesNothing)
@@ -529,4 +529,35 @@ TEST_F(SongPlayerTest, EnterOutsideSongModeDoesNothing)
     rig.run(30);
     EXPECT_FALSE(rig.player.BeginLyricInsertion().has_value());
     EXPECT_FALSE(rig.clock.Paused());
+}
+
+TEST_F(SongPlayerTest, AReaderNeverSeesASongStartHalfApplied)
+{
+    // A song that opens at 90 in 6/8 with a lyric at its second bar: starting it
+    // from 120 in 4/4 passes through 90 in 4/4 and 90 in 6/8 before it settles
+    // at 45 in 6/8. A reader thread must see only the settled states.
+    const QString path =
+        song("Opening.xms", ins(0, 1, "Change_Tempo", "90") + ins(0, 1, "Time_Signature", "6/8") +
+                                ins(1, 1, "Display_Lyrics", "la"));
+    std::unordered_set<std::string> meant{shownState(rig.clock)};
+    auto note = [&] { meant.insert(shownState(rig.clock)); };
+    SnapshotReader reader(rig.clock);
+    for (int round = 0; round < 20000; ++round) {
+        rig.clock.SetTempo(120);
+        note();
+        rig.clock.setTimeSignature(4, 4);
+        note();
+        ASSERT_TRUE(rig.player.PlaySong(path));
+        note();
+        for (int i = 0; i < 13 && rig.ticks.enabled; ++i) {
+            rig.clock.TimerTimer();
+            note();
+        }
+        rig.clock.StopLabelClick();
+        note();
+    }
+    reader.finish();
+    ASSERT_GT(reader.reads(), 1000);
+    for (const std::string& state : reader.seen())
+        EXPECT_TRUE(meant.count(state)) << "half-applied state seen: " << state;
 }

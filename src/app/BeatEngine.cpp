@@ -1,0 +1,62 @@
+#include "BeatEngine.h"
+
+#include "LiveSettings.h"
+#include "MidiSystem.h"
+
+#include <QGuiApplication>
+
+namespace velmora {
+
+namespace {
+// The generator as the main window's form sets it up: one note (A) a beat, no
+// pitch bend; the beat's length and instrument follow the clock and settings.
+constexpr quint32 InitialDuration = 36;
+constexpr quint32 InitialTimerInterval = 50;
+} // namespace
+
+BeatEngine::BeatEngine(MidiSystem& midi, LiveSettings& settings)
+{
+    // Owned here, not by Qt parents: the order of destruction matters (see the
+    // class comment).
+    m_midi = std::make_unique<TMidiGen>(midi);
+    m_midi->SetPBDuration(0);
+    m_midi->SetDuration(InitialDuration);
+    m_midi->SetNote(mgA);
+    m_midi->SetInstrument(settings.instrumentCode());
+    m_voice = std::make_unique<GeneratorVoice<TMidiGen>>(*m_midi);
+
+    m_timer = std::make_unique<TThreadTimer>();
+    m_timer->SetInterval(InitialTimerInterval);
+    m_timer->SetThreadPriority(tpHigher);
+    m_timer->SetUltraPrecise(settings.ultraPrecise());
+
+    m_clock = std::make_unique<BeatClock>(*m_timer, *m_voice, settings.beatSound());
+    m_timer->OnTimer = [clock = m_clock.get()](TThreadTimer*) { clock->TimerTimer(); };
+    m_songs = std::make_unique<SongPlayer>(*m_clock, *m_voice);
+
+    BeatClock* clock = m_clock.get();
+    QObject::connect(&settings, &LiveSettings::beatSoundChanged, clock,
+                     [clock, &settings] { clock->setBeatSound(settings.beatSound()); });
+    QObject::connect(&settings, &LiveSettings::ultraPreciseChanged, m_timer.get(),
+                     [timer = m_timer.get()](bool on) { timer->SetUltraPrecise(on); });
+    // Beats sound only while Velmora is the active application.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        clock->setApplicationActive(QGuiApplication::applicationState() == Qt::ApplicationActive);
+        QObject::connect(app, &QGuiApplication::applicationStateChanged, clock,
+                         [clock](Qt::ApplicationState state) {
+                             clock->setApplicationActive(state == Qt::ApplicationActive);
+                         });
+    }
+}
+
+BeatEngine::~BeatEngine()
+{
+    m_timer->SetEnabled(false);
+    m_songs.reset();
+    m_clock.reset();
+    m_timer.reset(); // joins its workers
+    m_voice.reset();
+    m_midi.reset();
+}
+
+} // namespace velmora

@@ -1,0 +1,57 @@
+#include "KeyTable.h"
+
+#include "BeatClock.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
+
+namespace velmora {
+
+std::optional<KeyCommand> keyCommand(int key, bool windowActive, PlayMode mode)
+{
+    if (!windowActive || mode == PlayMode::SyncClient) return std::nullopt;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (mode == PlayMode::Song) return KeyCommand::InsertLyric;
+        return std::nullopt;
+    case Qt::Key_Space:
+        return KeyCommand::PlayStop;
+    case Qt::Key_F5:
+        return KeyCommand::Wait;
+    case Qt::Key_F6:
+        return KeyCommand::SyncTo;
+    case Qt::Key_F7:
+        return KeyCommand::TextOnly;
+    case Qt::Key_F8:
+        return KeyCommand::Sound;
+    default:
+        return std::nullopt;
+    }
+}
+
+InputWatch::InputWatch(QWidget* window) : QObject(window), m_window(window)
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool InputWatch::eventFilter(QObject* watched, QEvent* event)
+{
+    // Key and mouse events reach the window object first and the widgets after
+    // it; watching window objects sees each press or move exactly once.
+    if (watched->isWindowType()) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            // Holding a key does not repeat its command (Space would toggle play).
+            if (!key->isAutoRepeat() && watched == m_window->windowHandle())
+                Q_EMIT keyPressed(key->key());
+        } else if (event->type() == QEvent::MouseMove) {
+            Q_EMIT mouseMoved(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace velmora

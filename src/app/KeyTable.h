@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QWidget>
+
+#include <optional>
+
+namespace velmora {
+
+enum class PlayMode : quint8;
+
+// What a key of the main window's keyboard table does.
+enum class KeyCommand
+{
+    InsertLyric, // Enter, in song mode
+    PlayStop,    // Space
+    Wait,        // F5: the Wait item, as if clicked
+    SyncTo,      // F6
+    TextOnly,    // F7: the TextOnly item, as if clicked
+    Sound        // F8
+};
+
+// The keyboard table: what a key does, if anything. Keys act only while the
+// main window is the active window and not in sync-client mode.
+std::optional<KeyCommand> keyCommand(int key, bool windowActive, PlayMode mode);
+
+// Watches every key press and mouse movement of the application, as they reach
+// the watched window object (before its widgets), and reports each exactly once.
+// It never consumes an event: a key also goes on to the focused control.
+class InputWatch : public QObject
+{
+    Q_OBJECT
+public:
+    // window: the widget whose window's key presses count (the main window).
+    explicit InputWatch(QWidget* window);
+
+Q_SIGNALS:
+    void keyPressed(int key);
+    void mouseMoved(const QPoint& globalPos);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_window;
+};
+
+} // namespace velmora

@@ -164,7 +164,7 @@ int main(int argc, char** argv)
     if (!literal) {
         form = std::make_unique<TMainForm>(system, settings, QCoreApplication::applicationDirPath());
         form->show();
-        clock = &form->Clock();
+        clock = &form->clock();
         if (parser.isSet("keep-controls"))
             form->findChild<QTimer*>(QStringLiteral("HideTimer"))->stop();
         if (parser.isSet("text-only"))

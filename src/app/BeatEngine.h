@@ -27,8 +27,8 @@ public:
 
     TMidiGen& MIDI() { return *m_midi; }
     TThreadTimer& Timer() { return *m_timer; }
-    BeatClock& Clock() { return *m_clock; }
-    SongPlayer& Songs() { return *m_songs; }
+    BeatClock& clock() { return *m_clock; }
+    SongPlayer& songs() { return *m_songs; }
 
 private:
     std::unique_ptr<TMidiGen> m_midi;

@@ -64,7 +64,7 @@ void BeatView::AlignCounter(int screenWidth)
 
 void BeatView::centre(QSize screen, bool controlsShown)
 {
-    const QPoint at = CentredDisplay(screen);
+    const QPoint at = centredDisplay(screen);
     m_mask->move(at.x(), at.y() + AutoHide::verticalShift(controlsShown));
 }
 

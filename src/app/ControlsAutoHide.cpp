@@ -18,7 +18,7 @@ ControlsAutoHide::ControlsAutoHide(const BeatClock& clock, QObject* parent)
     m_hideTimer->start();
 }
 
-bool ControlsAutoHide::ControlsShown() const
+bool ControlsAutoHide::controlsShown() const
 {
     // Hidden by the auto-hide, not merely not yet on screen.
     return !m_controls.isEmpty() && !m_controls.front()->isHidden();
@@ -26,7 +26,7 @@ bool ControlsAutoHide::ControlsShown() const
 
 void ControlsAutoHide::HideTimerTimer()
 {
-    if (!m_allowed || !AutoHide::shouldHide(ControlsShown(), m_clock.Playing())) return;
+    if (!m_allowed || !AutoHide::shouldHide(controlsShown(), m_clock.Playing())) return;
     for (QWidget* w : m_controls)
         w->hide();
     Q_EMIT shownChanged(false);
@@ -34,7 +34,7 @@ void ControlsAutoHide::HideTimerTimer()
 
 void ControlsAutoHide::ShowControls()
 {
-    if (ControlsShown()) return;
+    if (controlsShown()) return;
     for (QWidget* w : m_controls)
         w->show();
     Q_EMIT shownChanged(true);

@@ -27,7 +27,7 @@ public:
     void setControls(const QList<QWidget*>& controls) { m_controls = controls; }
     // Whether the hiding obeys the "Auto hide menus and controls" setting.
     void setAllowed(bool allowed) { m_allowed = allowed; }
-    bool ControlsShown() const;
+    bool controlsShown() const;
 
     void HideTimerTimer();
     void ShowControls();

@@ -15,7 +15,7 @@ std::optional<KeyCommand> keyCommand(int key, bool windowActive, PlayMode mode)
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (mode == PlayMode::Song) return KeyCommand::InsertLyric;
+        if (mode == PlayMode::Song) return KeyCommand::insertLyric;
         return std::nullopt;
     case Qt::Key_Space:
         return KeyCommand::PlayStop;

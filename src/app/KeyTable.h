@@ -13,7 +13,7 @@ enum class PlayMode : quint8;
 // What a key of the main window's keyboard table does.
 enum class KeyCommand
 {
-    InsertLyric, // Enter, in song mode
+    insertLyric, // Enter, in song mode
     PlayStop,    // Space
     Wait,        // F5: the Wait item, as if clicked
     SyncTo,      // F6

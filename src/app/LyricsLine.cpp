@@ -40,7 +40,7 @@ void LyricsLine::applyDoubleFont(bool on)
 {
     if (!m_textOnly) return;
     QFont f = m_label->font();
-    f.setPointSize(TextOnlyFontSize(m_font.pointSize(), on));
+    f.setPointSize(textOnlyFontSize(m_font.pointSize(), on));
     m_label->setFont(f);
 }
 
@@ -61,7 +61,7 @@ void LyricsLine::AutoSizeLyrics(const QFont& measureFont, int screenWidth)
 
 void LyricsLine::placeAtBottom(int windowHeight, int screenWidth)
 {
-    m_label->setGeometry(NormalLyricsRect(windowHeight, screenWidth, m_font.pointSize()));
+    m_label->setGeometry(normalLyricsRect(windowHeight, screenWidth, m_font.pointSize()));
 }
 
 void LyricsLine::setTextOnly(bool on, const QRect& textOnlyRect, int windowHeight,
@@ -69,7 +69,7 @@ void LyricsLine::setTextOnly(bool on, const QRect& textOnlyRect, int windowHeigh
 {
     m_textOnly = on;
     QFont f = m_label->font();
-    f.setPointSize(on ? TextOnlyFontSize(m_font.pointSize(), m_settings.doubleFont())
+    f.setPointSize(on ? textOnlyFontSize(m_font.pointSize(), m_settings.doubleFont())
                       : m_font.pointSize());
     m_label->setFont(f);
     m_label->setWordWrap(on);

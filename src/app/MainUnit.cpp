@@ -136,7 +136,7 @@ void TMainForm::buildWindow()
     connect(m_playlistPanel, &PlaylistPanel::pauseClicked, this, &TMainForm::PauseLabelClick);
     connect(m_playlistPanel, &PlaylistPanel::stopClicked, this, &TMainForm::StopLabelClick);
 
-    m_tempoPanel = new TempoPanel(Clock(), m_appDir, this);
+    m_tempoPanel = new TempoPanel(clock(), m_appDir, this);
     m_tempoPanel->setGeometry(TempoPanelPlace);
 
     m_sysPanel = new SystemPanel(m_appDir, this);
@@ -163,7 +163,7 @@ void TMainForm::buildWindow()
     m_vst->hide();
     connect(m_vst, &ClickArea::clicked, this, &TMainForm::VSTClick);
 
-    m_autoHide = new ControlsAutoHide(Clock(), this);
+    m_autoHide = new ControlsAutoHide(clock(), this);
     m_autoHide->setControls({m_menuPanel, m_playlistPanel, m_tempoPanel, m_sound, m_sysPanel});
     connect(m_autoHide, &ControlsAutoHide::shownChanged, this, &TMainForm::controlsShownChanged);
 
@@ -171,30 +171,30 @@ void TMainForm::buildWindow()
     connect(m_input, &InputWatch::keyPressed, this, &TMainForm::ApplicationEvents1ShortCut);
     connect(m_input, &InputWatch::mouseMoved, this, &TMainForm::ApplicationEvents1Message);
 
-    refreshSound(Clock().soundOn());
-    m_beatView->showCounter(Clock().barText(), Clock().beatText());
+    refreshSound(clock().soundOn());
+    m_beatView->showCounter(clock().barText(), clock().beatText());
 }
 
 void TMainForm::connectClock()
 {
     using velmora::BeatClock;
-    BeatClock* clock = &Clock();
+    BeatClock* beats = &clock();
     velmora::BeatView* view = m_beatView.get();
-    connect(clock, &BeatClock::frameDue, this, &TMainForm::DrawRadar);
-    connect(clock, &BeatClock::displayBlanked, this, &TMainForm::BlankRadar);
-    connect(clock, &BeatClock::counterChanged, this,
+    connect(beats, &BeatClock::frameDue, this, &TMainForm::DrawRadar);
+    connect(beats, &BeatClock::displayBlanked, this, &TMainForm::BlankRadar);
+    connect(beats, &BeatClock::counterChanged, this,
             [view](const QString& bar, const QString& beat) { view->showCounter(bar, beat); });
-    connect(clock, &BeatClock::counterAlignDue, this, &TMainForm::AlignCounter);
-    connect(clock, &BeatClock::lyricChanged, m_lyrics, &velmora::LyricsLine::setText);
-    connect(clock, &BeatClock::soundChanged, this, &TMainForm::refreshSound);
-    connect(clock, &BeatClock::stopImageChanged, m_menuPanel,
+    connect(beats, &BeatClock::counterAlignDue, this, &TMainForm::AlignCounter);
+    connect(beats, &BeatClock::lyricChanged, m_lyrics, &velmora::LyricsLine::setText);
+    connect(beats, &BeatClock::soundChanged, this, &TMainForm::refreshSound);
+    connect(beats, &BeatClock::stopImageChanged, m_menuPanel,
             &velmora::MenuPanel::setStopImageVisible);
-    connect(clock, &BeatClock::stopped, this, &TMainForm::ShowControls);
+    connect(beats, &BeatClock::stopped, this, &TMainForm::ShowControls);
 
-    velmora::SongPlayer* songs = &Songs();
-    connect(songs, &velmora::SongPlayer::errorOccurred, this, &TMainForm::ShowError);
-    connect(songs, &velmora::SongPlayer::lyricApplied, this, [this] {
-        if (!TextOnlyChecked()) AutoSizeLyrics();
+    velmora::SongPlayer* player = &songs();
+    connect(player, &velmora::SongPlayer::errorOccurred, this, &TMainForm::showError);
+    connect(player, &velmora::SongPlayer::lyricApplied, this, [this] {
+        if (!textOnlyChecked()) AutoSizeLyrics();
     });
 }
 
@@ -225,19 +225,19 @@ void TMainForm::refreshSound(bool on)
 
 void TMainForm::PlayLabelClick()
 {
-    Clock().PlayLabelClick();
+    clock().PlayLabelClick();
 }
 void TMainForm::StopLabelClick()
 {
-    Clock().StopLabelClick();
+    clock().StopLabelClick();
 }
 void TMainForm::PauseLabelClick()
 {
-    Clock().PauseLabelClick();
+    clock().PauseLabelClick();
 }
 void TMainForm::SoundClick()
 {
-    Clock().SoundClick();
+    clock().SoundClick();
 }
 
 void TMainForm::SettingsLabelClick()
@@ -302,12 +302,12 @@ void TMainForm::VSTClick()
 
 void TMainForm::ApplicationEvents1ShortCut(int key)
 {
-    const auto command = velmora::keyCommand(key, isActiveWindow(), Clock().playMode());
+    const auto command = velmora::keyCommand(key, isActiveWindow(), clock().playMode());
     if (!command) return;
     using velmora::KeyCommand;
     switch (*command) {
-    case KeyCommand::InsertLyric:
-        InsertLyric();
+    case KeyCommand::insertLyric:
+        insertLyric();
         break;
     case KeyCommand::PlayStop:
         PlayLabelClick();
@@ -342,9 +342,9 @@ void TMainForm::ShowControls()
     m_autoHide->ShowControls();
 }
 
-bool TMainForm::ControlsShown() const
+bool TMainForm::controlsShown() const
 {
-    return m_autoHide->ControlsShown();
+    return m_autoHide->controlsShown();
 }
 
 void TMainForm::controlsShownChanged(bool shown)
@@ -364,7 +364,7 @@ QSize TMainForm::screenSize() const
 
 QRect TMainForm::textOnlyRect() const
 {
-    return velmora::TextOnlyLyricsRect(screenSize(), MenuPanelWidth, ControlsShown());
+    return velmora::textOnlyLyricsRect(screenSize(), MenuPanelWidth, controlsShown());
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)
@@ -386,14 +386,14 @@ void TMainForm::placeSidePanels()
                               TempoPanelPlace.height());
     m_sysPanel->move(w - m_sysPanel->width(), 0);
     QLabel* lyrics = m_lyrics->label();
-    if (!TextOnlyChecked() && lyrics->y() + lyrics->height() > h)
+    if (!textOnlyChecked() && lyrics->y() + lyrics->height() > h)
         lyrics->move(lyrics->x(), h - lyrics->height());
 }
 
 void TMainForm::FormResize()
 {
     const QSize screen = screenSize();
-    m_beatView->centre(screen, ControlsShown());
+    m_beatView->centre(screen, controlsShown());
     if (!m_firstResize || width() != screen.width()) return;
     // Once, when the window first takes the screen's size.
     m_firstResize = false;
@@ -416,19 +416,19 @@ void TMainForm::AutoSizeLyrics()
 void TMainForm::TextOnlyClick()
 {
     const QSize screen = screenSize();
-    const bool on = TextOnlyChecked();
+    const bool on = textOnlyChecked();
     m_lyrics->setTextOnly(on, textOnlyRect(), height(), screen.width());
     if (on) {
         m_beatView->Mask()->hide();
         QWidget* counter = BarPanel();
-        counter->move(counter->x(), velmora::TextOnlyCounterTop(screen.height(), counter->height()));
+        counter->move(counter->x(), velmora::textOnlyCounterTop(screen.height(), counter->height()));
         return;
     }
     m_beatView->Mask()->show();
-    LoadSkin(CurrentSkinName());
+    LoadSkin(currentSkinName());
 }
 
-bool TMainForm::TextOnlyChecked() const
+bool TMainForm::textOnlyChecked() const
 {
     return m_modePopup->TextOnly()->isChecked();
 }
@@ -438,17 +438,17 @@ bool TMainForm::TextOnlyChecked() const
 
 bool TMainForm::LoadSkin(const QString& name)
 {
-    return m_beatView->LoadSkin(name, screenSize(), ControlsShown(), TextOnlyChecked());
+    return m_beatView->LoadSkin(name, screenSize(), controlsShown(), textOnlyChecked());
 }
 
 void TMainForm::DrawRadar(int frame)
 {
     velmora::DrawState state;
-    state.textOnly = TextOnlyChecked();
-    state.syncClient = Clock().playMode() == PlayMode::SyncClient;
-    state.barText = Clock().barText();
-    state.beatText = Clock().beatText();
-    state.beatsPerBar = Clock().Up();
+    state.textOnly = textOnlyChecked();
+    state.syncClient = clock().playMode() == PlayMode::SyncClient;
+    state.barText = clock().barText();
+    state.beatText = clock().beatText();
+    state.beatsPerBar = clock().Up();
     m_beatView->DrawRadar(frame, state);
 }
 
@@ -457,7 +457,7 @@ void TMainForm::BlankRadar()
     m_beatView->BlankRadar();
 }
 
-QString TMainForm::CurrentSkinName() const
+QString TMainForm::currentSkinName() const
 {
     return m_beatView->currentSkin();
 }
@@ -467,7 +467,7 @@ int TMainForm::LastDrawnTick() const
     return m_beatView->LastDrawnTick();
 }
 
-QImage TMainForm::DisplayImage() const
+QImage TMainForm::displayImage() const
 {
     return m_beatView->image();
 }
@@ -487,12 +487,12 @@ QLabel* TMainForm::LyricsLabel() const
     return m_lyrics->label();
 }
 
-QFont TMainForm::LyricsFont() const
+QFont TMainForm::lyricsFont() const
 {
     return m_lyrics->font();
 }
 
-QColor TMainForm::LyricsColor() const
+QColor TMainForm::lyricsColor() const
 {
     return m_lyrics->color();
 }
@@ -500,14 +500,14 @@ QColor TMainForm::LyricsColor() const
 // ---------------------------------------------------------------------------
 // The engine
 
-velmora::BeatClock& TMainForm::Clock()
+velmora::BeatClock& TMainForm::clock()
 {
-    return m_engine->Clock();
+    return m_engine->clock();
 }
 
-velmora::SongPlayer& TMainForm::Songs()
+velmora::SongPlayer& TMainForm::songs()
 {
-    return m_engine->Songs();
+    return m_engine->songs();
 }
 
 TMidiGen& TMainForm::MIDI()
@@ -525,12 +525,12 @@ TThreadTimer& TMainForm::Timer()
 
 bool TMainForm::PlaySong(const QString& path)
 {
-    return Songs().PlaySong(path);
+    return songs().PlaySong(path);
 }
 
-void TMainForm::InsertLyric()
+void TMainForm::insertLyric()
 {
-    const std::optional<velmora::LyricPrompt> prompt = Songs().BeginLyricInsertion();
+    const std::optional<velmora::LyricPrompt> prompt = songs().beginLyricInsertion();
     if (!prompt) return;
     // A plain prompt until the input dialog arrives: OK stores the lyric, Cancel
     // resumes the song.
@@ -540,13 +540,13 @@ void TMainForm::InsertLyric()
     dialog->setLabelText(prompt->Prompt);
     dialog->setTextValue(prompt->Text);
     connect(dialog, &QInputDialog::accepted, this,
-            [this, dialog] { Songs().FinishLyricInsertion(dialog->textValue()); });
+            [this, dialog] { songs().finishLyricInsertion(dialog->textValue()); });
     connect(dialog, &QInputDialog::rejected, this,
-            [this] { Songs().FinishLyricInsertion(std::nullopt); });
+            [this] { songs().finishLyricInsertion(std::nullopt); });
     dialog->open();
 }
 
-void TMainForm::ShowError(const QString& message)
+void TMainForm::showError(const QString& message)
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Velmora"), message, QMessageBox::Ok,
                     this);

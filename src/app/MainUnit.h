@@ -97,28 +97,28 @@ public:
     // --- songs ---------------------------------------------------------------------
     bool PlaySong(const QString& path);
     // Enter in song mode: pause and ask for the lyric at the counter's position.
-    void InsertLyric();
+    void insertLyric();
     // One error box (error icon, OK button).
-    void ShowError(const QString& message);
+    void showError(const QString& message);
 
     // --- what other parts and tests reach ------------------------------------------
-    velmora::BeatEngine& Engine() { return *m_engine; }
-    velmora::BeatClock& Clock();
-    velmora::SongPlayer& Songs();
+    velmora::BeatEngine& engine() { return *m_engine; }
+    velmora::BeatClock& clock();
+    velmora::SongPlayer& songs();
     TMidiGen& MIDI();
     TThreadTimer& Timer();
     velmora::ModeMenu& ModePopup() { return *m_modePopup; }
-    velmora::PlaylistPanel& Playlist() { return *m_playlistPanel; }
-    QString CurrentSkinName() const;
+    velmora::PlaylistPanel& playlist() { return *m_playlistPanel; }
+    QString currentSkinName() const;
     int LastDrawnTick() const;
-    bool TextOnlyChecked() const;
-    bool ControlsShown() const;
-    QImage DisplayImage() const;
+    bool textOnlyChecked() const;
+    bool controlsShown() const;
+    QImage displayImage() const;
     QWidget* Mask() const;
     QWidget* BarPanel() const;
     QLabel* LyricsLabel() const;
-    QFont LyricsFont() const;
-    QColor LyricsColor() const;
+    QFont lyricsFont() const;
+    QColor lyricsColor() const;
 
 Q_SIGNALS:
     // The window is closing (FormClose): the playlist is saved and the network

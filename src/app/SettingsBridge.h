@@ -15,13 +15,13 @@ public:
     explicit SettingsBridge(TMainForm& window) : m_window(window) {}
 
     bool LoadSkin(const QString& name) override { return m_window.LoadSkin(name); }
-    QString CurrentSkinName() const override { return m_window.CurrentSkinName(); }
-    void SetMainWindowEnabled(bool enabled) override { m_window.setEnabled(enabled); }
-    void ShowSplashText(const QString& text) override
+    QString currentSkinName() const override { return m_window.currentSkinName(); }
+    void setMainWindowEnabled(bool enabled) override { m_window.setEnabled(enabled); }
+    void showSplashText(const QString& text) override
     {
         if (splashText) splashText(text);
     }
-    void ReportError(const QString& text) override { m_window.ShowError(text); }
+    void reportError(const QString& text) override { m_window.showError(text); }
 
     std::function<void(const QString&)> splashText;
 

@@ -6,7 +6,7 @@
 
 namespace velmora {
 
-void ApplyDarkTheme(QApplication& app)
+void applyDarkTheme(QApplication& app)
 {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QPalette p;

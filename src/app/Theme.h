@@ -6,6 +6,6 @@ namespace velmora {
 
 // Velmora's look: the Fusion style with a dark palette and lime accents, so
 // native controls sit well on the black full-screen window.
-void ApplyDarkTheme(QApplication& app);
+void applyDarkTheme(QApplication& app);
 
 } // namespace velmora

@@ -50,7 +50,7 @@ void showProgress(QSplashScreen& splash, const QString& text)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    velmora::ApplyDarkTheme(app);
+    velmora::applyDarkTheme(app);
     // The system's faces: where Tahoma or Trebuchet MS are missing, use DejaVu Sans.
     QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
     QFont::insertSubstitution(QStringLiteral("Trebuchet MS"), QStringLiteral("DejaVu Sans"));
@@ -64,7 +64,7 @@ int main(int argc, char** argv)
 
     const QString appDir = QCoreApplication::applicationDirPath();
     const auto midi = velmora::MidiSystem::createDefault();
-    const auto store = velmora::SettingsStore::OpenUserStore();
+    const auto store = velmora::SettingsStore::openUserStore();
 
     // The windows, in their order. The settings dialog is created after the main
     // window and destroyed before it (it writes the store and asks the window

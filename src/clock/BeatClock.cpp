@@ -57,7 +57,7 @@ BeatSnapshot BeatClock::Snapshot() const
     s.lyric = state.lyric;
     s.playing = state.playing;
     s.paused = state.paused;
-    s.msSinceBeat = state.beatStopwatch.ElapsedMs();
+    s.msSinceBeat = state.beatStopwatch.elapsedMs();
     return s;
 }
 

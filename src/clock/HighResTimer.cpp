@@ -28,7 +28,7 @@ double THighResTimer::Elapsed() const
     return double(FStopCount - FStartCount) / NsPerDay;
 }
 
-double THighResTimer::ElapsedMs() const
+double THighResTimer::elapsedMs() const
 {
     return double(FStopCount - FStartCount) / 1e6;
 }

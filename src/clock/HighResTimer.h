@@ -17,7 +17,7 @@ public:
     double Elapsed() const;
 
     // Elapsed time from the last Start to the last Stop, in milliseconds.
-    double ElapsedMs() const;
+    double elapsedMs() const;
 
 private:
     std::int64_t FStartCount = 0; // nanoseconds of the monotonic clock

@@ -46,18 +46,18 @@ TTimerThread::TTimerThread(TThreadTimer* timer, TThreadPriority priority)
 {
     m_thread = std::thread([this, priority] {
         applyPriority(priority);
-        Run();
+        run();
         m_control->finished = true;
     });
 }
 
 TTimerThread::~TTimerThread()
 {
-    RequestStop();
+    requestStop();
     if (m_thread.joinable()) m_thread.join();
 }
 
-void TTimerThread::RequestStop()
+void TTimerThread::requestStop()
 {
     {
         std::lock_guard lock(m_control->mutex);
@@ -66,12 +66,12 @@ void TTimerThread::RequestStop()
     m_control->handled.notify_all();
 }
 
-bool TTimerThread::Finished() const
+bool TTimerThread::finished() const
 {
     return m_control->finished;
 }
 
-void TTimerThread::Run()
+void TTimerThread::run()
 {
     TThreadTimer* timer = FTimer;
     std::shared_ptr<Control> control = m_control;
@@ -102,7 +102,7 @@ void TTimerThread::Run()
         control->handled.wait(lock,
                               [&] { return !control->tickPending || control->stopRequested; });
     };
-    velmora::RunTimerLoop(*timer->m_clock, hooks);
+    velmora::runTimerLoop(*timer->m_clock, hooks);
 }
 
 TThreadTimer::TThreadTimer(QObject* owner, std::shared_ptr<velmora::MonotonicClock> clock)
@@ -120,14 +120,14 @@ void TThreadTimer::SetEnabled(bool enabled)
 {
     if (enabled == FRunning) return;
     if (!enabled) {
-        m_worker->RequestStop();
+        m_worker->requestStop();
         m_retired.push_back(std::move(m_worker));
         FRunning = false;
         return;
     }
     // Workers that have ended are joined here; one still finishing its pass stays
     // retired and delivers nothing more.
-    std::erase_if(m_retired, [](const auto& w) { return w->Finished(); });
+    std::erase_if(m_retired, [](const auto& w) { return w->finished(); });
     m_worker = std::make_unique<TTimerThread>(this, m_threadPriority);
     FRunning = true;
 }

@@ -34,11 +34,11 @@ public:
     TTimerThread(TThreadTimer* timer, TThreadPriority priority);
     ~TTimerThread(); // joins
 
-    void RequestStop();
-    bool Finished() const;
+    void requestStop();
+    bool finished() const;
 
 private:
-    void Run();
+    void run();
 
     TThreadTimer* FTimer;
     std::shared_ptr<Control> m_control;

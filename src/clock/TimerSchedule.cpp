@@ -27,7 +27,7 @@ void SteadyClock::sleepUntilMs(double deadlineMs)
     }
 }
 
-void RunTimerLoop(MonotonicClock& clock, const TimerLoopHooks& hooks)
+void runTimerLoop(MonotonicClock& clock, const TimerLoopHooks& hooks)
 {
     double deadline = clock.nowMs();
     while (!hooks.stopRequested()) {

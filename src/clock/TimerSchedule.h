@@ -44,6 +44,6 @@ struct TimerLoopHooks
 // next and the tempo holds. If a tick would be handed over more than a whole
 // period late (a stalled user-interface thread), the schedule restarts from now:
 // ticks are never queued or delivered in a burst. The first tick comes at once.
-void RunTimerLoop(MonotonicClock& clock, const TimerLoopHooks& hooks);
+void runTimerLoop(MonotonicClock& clock, const TimerLoopHooks& hooks);
 
 } // namespace velmora

@@ -56,32 +56,32 @@ int AutoSizeLyrics(const QString& text, const QFont& measureFont, int settingsSi
 
 // Where the lyric line goes outside text-only mode: full width, two lines of
 // the font size high, at the window's bottom.
-constexpr QRect NormalLyricsRect(int windowHeight, int screenWidth, int fontSize)
+constexpr QRect normalLyricsRect(int windowHeight, int screenWidth, int fontSize)
 {
     return {0, windowHeight - 2 * fontSize, screenWidth, 2 * fontSize};
 }
 
 // Text-only mode: the lyrics fill the screen height, between the side panels
 // while they are shown and over the full width while they are hidden.
-constexpr QRect TextOnlyLyricsRect(QSize screen, int menuPanelWidth, bool controlsShown)
+constexpr QRect textOnlyLyricsRect(QSize screen, int menuPanelWidth, bool controlsShown)
 {
     if (!controlsShown) return {0, 0, screen.width(), screen.height()};
     return {menuPanelWidth, 0, screen.width() - 2 * menuPanelWidth, screen.height()};
 }
 
 // Text-only mode puts the counter 16 px above the bottom of the screen.
-constexpr int TextOnlyCounterTop(int screenHeight, int counterHeight)
+constexpr int textOnlyCounterTop(int screenHeight, int counterHeight)
 {
     return screenHeight - counterHeight - 16;
 }
 
-constexpr int TextOnlyFontSize(int settingsSize, bool doubleInTextOnly)
+constexpr int textOnlyFontSize(int settingsSize, bool doubleInTextOnly)
 {
     return doubleInTextOnly ? settingsSize * 2 : settingsSize;
 }
 
 // The display's top-left when centred on the screen.
-constexpr QPoint CentredDisplay(QSize screen, int displaySize = 600)
+constexpr QPoint centredDisplay(QSize screen, int displaySize = 600)
 {
     return {(screen.width() - displaySize) / 2, (screen.height() - displaySize) / 2};
 }

@@ -154,14 +154,14 @@ velmora::GeneratorSettings TMidiGen::Settings() const
     return s;
 }
 
-std::vector<velmora::StreamEvent> TMidiGen::BuildNoteBuffer(int note) const
+std::vector<velmora::StreamEvent> TMidiGen::buildNoteBuffer(int note) const
 {
     const velmora::GeneratorSettings settings = Settings();
-    const auto records = velmora::SingleNoteRecords(settings, note, m_duration);
-    return velmora::BuildStreamBuffer(settings, records, true);
+    const auto records = velmora::singleNoteRecords(settings, note, m_duration);
+    return velmora::buildStreamBuffer(settings, records, true);
 }
 
-std::vector<velmora::StreamEvent> TMidiGen::LastBuffer() const
+std::vector<velmora::StreamEvent> TMidiGen::lastBuffer() const
 {
     return m_lastBuffer ? *m_lastBuffer : std::vector<velmora::StreamEvent>{};
 }
@@ -176,7 +176,7 @@ bool TMidiGen::PlayNote(int note)
     if (!beginPlay()) return false;
     velmora::GeneratorSettings settings = Settings();
     settings.channel = m_currentChannel;
-    return startRecords(velmora::SingleNoteRecords(settings, note, m_duration), true);
+    return startRecords(velmora::singleNoteRecords(settings, note, m_duration), true);
 }
 
 void TMidiGen::Stop()
@@ -215,7 +215,7 @@ bool TMidiGen::startRecords(const std::vector<velmora::NoteRecord>& records, boo
     velmora::GeneratorSettings settings = Settings();
     settings.channel = m_currentChannel;
     m_lastBuffer = std::make_shared<const std::vector<velmora::StreamEvent>>(
-        velmora::BuildStreamBuffer(settings, records, allowPitchBend));
+        velmora::buildStreamBuffer(settings, records, allowPitchBend));
 
     waitForNotices([this] { return !m_streamOpen; });
     if (!m_streamObject->open(m_device)) return failStart();

@@ -311,13 +311,13 @@ public:
     void Stop();
 
     // Not part of the component's published face: for tests and tools.
-    velmora::MidiGenState State() const { return m_state; }
+    velmora::MidiGenState state() const { return m_state; }
     velmora::GeneratorSettings Settings() const;
     // The buffer PlayNote(note) would build with the current properties.
-    std::vector<velmora::StreamEvent> BuildNoteBuffer(int note) const;
+    std::vector<velmora::StreamEvent> buildNoteBuffer(int note) const;
     // The buffer of the last play that got as far as building one.
-    std::vector<velmora::StreamEvent> LastBuffer() const;
-    int InstanceNumber() const { return m_instance; }
+    std::vector<velmora::StreamEvent> lastBuffer() const;
+    int instanceNumber() const { return m_instance; }
 
 signals:
     void playingChanged(bool playing);
@@ -369,5 +369,5 @@ private:
     std::unique_ptr<velmora::MidiStream> m_streamObject;
     velmora::MidiStream* m_stream = nullptr;
     Buffer m_buffer;     // the playing buffer, held until its last done notice
-    Buffer m_lastBuffer; // kept for LastBuffer()
+    Buffer m_lastBuffer; // kept for lastBuffer()
 };

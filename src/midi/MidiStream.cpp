@@ -225,7 +225,7 @@ void MidiStream::playDue(Clock::time_point now)
             const StreamEvent& event = (*buffer)[m_index];
             const Clock::time_point deadline = m_clock + event.delta * m_tick;
             if (deadline > now) return;
-            m_output->send(DecodeShortMessage(event.event).view());
+            m_output->send(decodeShortMessage(event.event).view());
             m_clock = deadline;
             ++m_index;
             if (event.event & CallbackFlag) {

@@ -16,7 +16,7 @@ std::unique_ptr<MidiSystem> MidiSystem::createDefault()
 {
     std::vector<std::unique_ptr<MidiOutput>> outputs;
     outputs.push_back(std::make_unique<FluidSynthOutput>(FluidSynthOutput::Mode::Live));
-    for (auto& port : EnumerateRtMidiOutputs())
+    for (auto& port : enumerateRtMidiOutputs())
         outputs.push_back(std::move(port));
     return std::make_unique<MidiSystem>(std::move(outputs));
 }

@@ -57,7 +57,7 @@ void RtMidiPortOutput::sendMessage(std::span<const std::uint8_t> message)
     }
 }
 
-std::vector<std::unique_ptr<MidiOutput>> EnumerateRtMidiOutputs()
+std::vector<std::unique_ptr<MidiOutput>> enumerateRtMidiOutputs()
 {
     std::vector<std::unique_ptr<MidiOutput>> outputs;
     std::vector<RtMidi::Api> apis;

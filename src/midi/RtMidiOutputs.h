@@ -34,6 +34,6 @@ private:
 
 // Every MIDI output port of the system, in the order RtMidi lists them, ALSA
 // first. A machine without a sequencer or a JACK server gives none.
-std::vector<std::unique_ptr<MidiOutput>> EnumerateRtMidiOutputs();
+std::vector<std::unique_ptr<MidiOutput>> enumerateRtMidiOutputs();
 
 } // namespace velmora

@@ -66,7 +66,7 @@ public:
         // The player's buffer ends at 65 535 bytes; what does not fit is
         // left out and the rest still plays.
         if (m_events.size() >= MaxStreamEvents) return;
-        m_events.push_back({delta, 0, MakeEventWord(kind, channel, parameter) | flags});
+        m_events.push_back({delta, 0, makeEventWord(kind, channel, parameter) | flags});
     }
     std::vector<StreamEvent> take() { return std::move(m_events); }
 
@@ -81,7 +81,7 @@ quint16 noteParameter(int key, int velocity)
 
 } // namespace
 
-quint32 MakeEventWord(EventKind kind, int channel, quint16 parameter)
+quint32 makeEventWord(EventKind kind, int channel, quint16 parameter)
 {
     const KindInfo info = kindInfo(kind);
     const quint32 status = info.statusBase | (static_cast<quint32>(channel) & 0x0F);
@@ -96,7 +96,7 @@ quint32 MakeEventWord(EventKind kind, int channel, quint16 parameter)
     return status | (data1 << 8) | (data2 << 16);
 }
 
-ShortMessage DecodeShortMessage(quint32 event)
+ShortMessage decodeShortMessage(quint32 event)
 {
     ShortMessage message;
     message.bytes = {static_cast<std::uint8_t>(event & 0xFF),
@@ -107,7 +107,7 @@ ShortMessage DecodeShortMessage(quint32 event)
     return message;
 }
 
-std::vector<std::uint8_t> StreamBufferBytes(std::span<const StreamEvent> events)
+std::vector<std::uint8_t> streamBufferBytes(std::span<const StreamEvent> events)
 {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(events.size() * sizeof(StreamEvent));
@@ -123,7 +123,7 @@ std::vector<std::uint8_t> StreamBufferBytes(std::span<const StreamEvent> events)
     return bytes;
 }
 
-std::vector<NoteRecord> SingleNoteRecords(const GeneratorSettings& settings, int note,
+std::vector<NoteRecord> singleNoteRecords(const GeneratorSettings& settings, int note,
                                           quint32 duration)
 {
     std::vector<NoteRecord> records;
@@ -165,7 +165,7 @@ void appendBend(BufferWriter& out, const GeneratorSettings& s, quint32 delta, in
 
 } // namespace
 
-std::vector<StreamEvent> BuildStreamBuffer(const GeneratorSettings& s,
+std::vector<StreamEvent> buildStreamBuffer(const GeneratorSettings& s,
                                            std::span<const NoteRecord> records, bool allowPitchBend)
 {
     BufferWriter out;

@@ -51,7 +51,7 @@ enum class EventKind : quint8
 // The event word for one message: status = base of the kind + channel; the
 // parameter's low byte is the first data byte (or the controller's value,
 // whose controller number the kind supplies), the high byte the second.
-quint32 MakeEventWord(EventKind kind, int channel, quint16 parameter);
+quint32 makeEventWord(EventKind kind, int channel, quint16 parameter);
 
 // The short message inside an event word: two bytes for program change and
 // channel pressure, three for the others. Fixed size, so the player's send
@@ -62,10 +62,10 @@ struct ShortMessage
     std::size_t size = 0;
     std::span<const std::uint8_t> view() const { return {bytes.data(), size}; }
 };
-ShortMessage DecodeShortMessage(quint32 event);
+ShortMessage decodeShortMessage(quint32 event);
 
 // The buffer as the player's memory holds it, 12 bytes per event.
-std::vector<std::uint8_t> StreamBufferBytes(std::span<const StreamEvent> events);
+std::vector<std::uint8_t> streamBufferBytes(std::span<const StreamEvent> events);
 
 // The intermediate form of a play: what happens when, before the buffer exists.
 struct NoteRecord
@@ -95,14 +95,14 @@ struct GeneratorSettings
 // The records of one note of `duration` ticks on the current channel: a
 // percussion instrument on a melodic channel goes to channel 10 with its
 // own key, a melodic program on channel 10 plays the note as a percussion key.
-std::vector<NoteRecord> SingleNoteRecords(const GeneratorSettings& settings, int note,
+std::vector<NoteRecord> singleNoteRecords(const GeneratorSettings& settings, int note,
                                           quint32 duration);
 
 // The whole buffer of a play: the fifteen-event preamble, the program change,
 // the notes and, when allowed and asked for, the pitch bend before the first
 // note off. Records must be sorted by time. Events past 65 535 bytes are
 // left out.
-std::vector<StreamEvent> BuildStreamBuffer(const GeneratorSettings& settings,
+std::vector<StreamEvent> buildStreamBuffer(const GeneratorSettings& settings,
                                            std::span<const NoteRecord> records,
                                            bool allowPitchBend);
 

@@ -13,21 +13,21 @@ class SettingsHost
 public:
     virtual ~SettingsHost() = default;
 
-    // The skin loader; CurrentSkinName() changes only when a load succeeds.
+    // The skin loader; currentSkinName() changes only when a load succeeds.
     virtual bool LoadSkin(const QString& name) = 0;
-    virtual QString CurrentSkinName() const = 0;
+    virtual QString currentSkinName() const = 0;
 
     // The dialog is modeless but keeps the main window disabled while shown.
     // The host must not disable the dialog with it: Qt disables a parent's
     // child windows too, so either leave the dialog without a parent or
     // disable only the main window's contents.
-    virtual void SetMainWindowEnabled(bool enabled) = 0;
+    virtual void setMainWindowEnabled(bool enabled) = 0;
 
     // The splash window's status line, repainted at once.
-    virtual void ShowSplashText(const QString& text) = 0;
+    virtual void showSplashText(const QString& text) = 0;
 
     // A failure the user must hear about (the store could not be written).
-    virtual void ReportError(const QString& text) = 0;
+    virtual void reportError(const QString& text) = 0;
 };
 
 } // namespace velmora

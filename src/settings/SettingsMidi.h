@@ -14,8 +14,8 @@ public:
     virtual ~SettingsMidi() = default;
 
     // Output devices, in identifier order: list position == device identifier.
-    virtual int DeviceCount() const = 0;
-    virtual QString DeviceName(int id) const = 0;
+    virtual int deviceCount() const = 0;
+    virtual QString deviceName(int id) const = 0;
 
     virtual bool MidiAvailable() = 0;
     virtual bool SetDevice(int id) = 0;
@@ -37,8 +37,8 @@ public:
     {
     }
 
-    int DeviceCount() const override { return int(m_devices.deviceCount()); }
-    QString DeviceName(int id) const override { return m_devices.deviceName(id); }
+    int deviceCount() const override { return int(m_devices.deviceCount()); }
+    QString deviceName(int id) const override { return m_devices.deviceName(id); }
     bool MidiAvailable() override { return m_generator.MidiAvailable(); }
     bool SetDevice(int id) override { return m_generator.SetDevice(id); }
     void SetInstrument(int instrument) override { m_generator.SetInstrument(instrument); }

@@ -59,13 +59,13 @@ template <class T> void readInto(T& target, const std::optional<T>& value)
 
 } // namespace
 
-std::unique_ptr<QSettings> SettingsStore::OpenUserStore()
+std::unique_ptr<QSettings> SettingsStore::openUserStore()
 {
     return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                        QStringLiteral("Quorvane"), QStringLiteral("Velmora"));
 }
 
-SettingsValues SettingsStore::Load(QSettings& store)
+SettingsValues SettingsStore::load(QSettings& store)
 {
     SettingsValues v;
     readInto(v.fontName, readString(store, FontName));
@@ -88,7 +88,7 @@ SettingsValues SettingsStore::Load(QSettings& store)
     return v;
 }
 
-std::optional<QString> SettingsStore::Save(QSettings& store, const SettingsValues& values)
+std::optional<QString> SettingsStore::save(QSettings& store, const SettingsValues& values)
 {
     const auto flag = [](bool b) { return b ? 1 : 0; };
     store.setValue(QLatin1String(FontName), values.fontName);

@@ -39,13 +39,13 @@ public:
 
     // The application's store: the user's configuration folder, organisation
     // "Quorvane", application "Velmora" (~/.config/Quorvane/Velmora.conf).
-    static std::unique_ptr<QSettings> OpenUserStore();
+    static std::unique_ptr<QSettings> openUserStore();
 
-    static SettingsValues Load(QSettings& store);
+    static SettingsValues load(QSettings& store);
 
     // Writes all thirteen values and flushes the store. Returns an error text
     // for the user when the store could not be written, nothing on success.
-    static std::optional<QString> Save(QSettings& store, const SettingsValues& values);
+    static std::optional<QString> save(QSettings& store, const SettingsValues& values);
 };
 
 } // namespace velmora

@@ -277,7 +277,7 @@ void TSettingsForm::buildControls()
 
 void TSettingsForm::FormCreate()
 {
-    m_host.ShowSplashText(tr("Loading settings..."));
+    m_host.showSplashText(tr("Loading settings..."));
     fillDevices();
     LoadSettings();
     pruneSkins();
@@ -286,14 +286,14 @@ void TSettingsForm::FormCreate()
 void TSettingsForm::fillDevices()
 {
     // List position and device identifier are the same number.
-    const int count = m_midi.DeviceCount();
+    const int count = m_midi.deviceCount();
     for (int id = 0; id < count; ++id)
-        m_devicesBox->addItem(m_midi.DeviceName(id));
+        m_devicesBox->addItem(m_midi.deviceName(id));
 }
 
 void TSettingsForm::LoadSettings()
 {
-    const SettingsValues v = velmora::SettingsStore::Load(m_store);
+    const SettingsValues v = velmora::SettingsStore::load(m_store);
 
     // The store only overrides the lyrics font the dialog starts with.
     QFont font = m_live.lyricsFont();
@@ -343,7 +343,7 @@ void TSettingsForm::LoadSettings()
     }
     BeatVolChange();
 
-    m_host.ShowSplashText(tr("Loading skin..."));
+    m_host.showSplashText(tr("Loading skin..."));
     // The stored text goes to the loader as it stands, even when it names no
     // entry of the list.
     m_host.LoadSkin(v.skin);
@@ -401,14 +401,14 @@ void TSettingsForm::pruneSkins()
 bool TSettingsForm::SaveSettings()
 {
     m_saved = true;
-    if (const auto error = velmora::SettingsStore::Save(m_store, CurrentValues())) {
-        m_host.ReportError(*error);
+    if (const auto error = velmora::SettingsStore::save(m_store, currentValues())) {
+        m_host.reportError(*error);
         return false;
     }
     return true;
 }
 
-SettingsValues TSettingsForm::CurrentValues() const
+SettingsValues TSettingsForm::currentValues() const
 {
     SettingsValues v;
     const QFont font = m_live.lyricsFont();
@@ -424,7 +424,7 @@ SettingsValues TSettingsForm::CurrentValues() const
     v.beatVolume = m_beatVol->value();
     v.barVolume = m_barVol->value();
     // The skin in use, not the one chosen in the list and never confirmed.
-    v.skin = m_host.CurrentSkinName();
+    v.skin = m_host.currentSkinName();
     v.doubleFont = m_doubleBox->isChecked();
     return v;
 }
@@ -467,18 +467,18 @@ bool TSettingsForm::eventFilter(QObject* watched, QEvent* event)
 
 void TSettingsForm::FormShow()
 {
-    m_host.SetMainWindowEnabled(false);
+    m_host.setMainWindowEnabled(false);
     m_devicesBox->setFocus();
 }
 
 void TSettingsForm::FormClose()
 {
-    m_host.SetMainWindowEnabled(true);
+    m_host.setMainWindowEnabled(true);
 }
 
 void TSettingsForm::CloseButtonClick()
 {
-    if (m_pendingSkin != m_host.CurrentSkinName()) m_host.LoadSkin(m_pendingSkin);
+    if (m_pendingSkin != m_host.currentSkinName()) m_host.LoadSkin(m_pendingSkin);
     accept();
 }
 
@@ -501,7 +501,7 @@ void TSettingsForm::BeatVolChange()
                       velmora::volumeOfPosition(m_barVol->value()));
 }
 
-QString TSettingsForm::MidiUnavailableText()
+QString TSettingsForm::midiUnavailableText()
 {
     return tr("MIDI is not available on selected device!") + QLatin1Char('\r') +
            tr("Try to close other MIDI software or setup your device.");
@@ -510,7 +510,7 @@ QString TSettingsForm::MidiUnavailableText()
 void TSettingsForm::TestButtonClick()
 {
     if (!m_midi.MidiAvailable()) {
-        QMessageBox::critical(this, tr("Error"), MidiUnavailableText(), QMessageBox::Ok);
+        QMessageBox::critical(this, tr("Error"), midiUnavailableText(), QMessageBox::Ok);
         return;
     }
     // Three one-second notes of the current instrument; the generator's own

@@ -54,7 +54,7 @@ public:
     // Writes all thirteen values; on failure tells the host once and returns false.
     bool SaveSettings();
     // The values as they would be written now.
-    velmora::SettingsValues CurrentValues() const;
+    velmora::SettingsValues currentValues() const;
 
     // --- the values in force, forwarded from the live settings ------------------
     // Volumes 0..100 (100 − slider position), read by every beat.
@@ -94,7 +94,7 @@ public:
 
     // The test sound's error text; the two sentences are joined by a single
     // carriage return.
-    static QString MidiUnavailableText();
+    static QString midiUnavailableText();
 
     // --- controls -------------------------------------------------------------
     QComboBox* DevicesBox() const { return m_devicesBox; }

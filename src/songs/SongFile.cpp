@@ -37,7 +37,7 @@ struct Failure
 std::optional<Failure> textOf(const XmlElement& e, QStringView name, QString& out)
 {
     const auto value = e.attribute(name);
-    if (!value) return Failure{MissingAttributeMessage(false)};
+    if (!value) return Failure{missingAttributeMessage(false)};
     out = *value;
     return std::nullopt;
 }
@@ -46,7 +46,7 @@ std::optional<Failure> integerOf(const QString& text, qint32& out)
 {
     bool ok = false;
     const int v = text.toInt(&ok, 10);
-    if (!ok) return Failure{NotAnIntegerMessage(text)};
+    if (!ok) return Failure{notAnIntegerMessage(text)};
     out = v;
     return std::nullopt;
 }
@@ -54,7 +54,7 @@ std::optional<Failure> integerOf(const QString& text, qint32& out)
 std::optional<Failure> integerOf(const XmlElement& e, QStringView name, qint32& out)
 {
     const auto value = e.attribute(name);
-    if (!value) return Failure{MissingAttributeMessage(true)};
+    if (!value) return Failure{missingAttributeMessage(true)};
     return integerOf(*value, out);
 }
 
@@ -123,19 +123,19 @@ XmlElement elementOf(const TLine& line)
     };
     switch (line.Kind) {
     case LineKind::ChangeTempo:
-        add("Type", TypeWord(line.Kind));
+        add("Type", typeWord(line.Kind));
         add("Value", QString::number(line.TempoValue));
         break;
     case LineKind::TimeSignature:
-        add("Type", TypeWord(line.Kind));
+        add("Type", typeWord(line.Kind));
         add("Value", QStringLiteral("%1/%2").arg(line.BeatsInBar).arg(line.BeatUnit));
         break;
     case LineKind::DisplayLyrics:
-        add("Type", TypeWord(line.Kind));
+        add("Type", typeWord(line.Kind));
         add("Value", line.Lyric);
         break;
     case LineKind::ChangeInstrument:
-        add("Type", TypeWord(line.Kind));
+        add("Type", typeWord(line.Kind));
         // A code without a name cannot come from a file; an empty name reads back
         // as an instruction without effect rather than failing the song.
         add("Value", PercussionTable::nameOf(line.InstrumentCode).value_or(QString()));
@@ -160,19 +160,19 @@ QList<XmlElement> elementsOf(const SongProperties& properties, const TSong& song
 
 } // namespace
 
-QString NotAnIntegerMessage(const QString& text)
+QString notAnIntegerMessage(const QString& text)
 {
     return QStringLiteral("'%1' is not a valid integer value").arg(text);
 }
 
-QString MissingAttributeMessage(bool wantedInteger)
+QString missingAttributeMessage(bool wantedInteger)
 {
     return QStringLiteral("Could not convert variant of type (%1) into type (%2)")
         .arg(QStringLiteral("Null"),
              wantedInteger ? QStringLiteral("Integer") : QStringLiteral("String"));
 }
 
-QString TypeWord(LineKind kind)
+QString typeWord(LineKind kind)
 {
     for (const auto& k : KindWords) {
         if (k.kind == kind) return k.word.toString();
@@ -180,21 +180,21 @@ QString TypeWord(LineKind kind)
     return {};
 }
 
-std::optional<QString> WriteSongFile(const QString& path, const SongProperties& properties,
+std::optional<QString> writeSongFile(const QString& path, const SongProperties& properties,
                                      const TSong& song)
 {
-    return WriteXmlFile(path, RootName, elementsOf(properties, song));
+    return writeXmlFile(path, RootName, elementsOf(properties, song));
 }
 
-QByteArray EncodeSongFile(const SongProperties& properties, const TSong& song)
+QByteArray encodeSongFile(const SongProperties& properties, const TSong& song)
 {
-    return EncodeXmlDocument(RootName, elementsOf(properties, song));
+    return encodeXmlDocument(RootName, elementsOf(properties, song));
 }
 
-std::optional<QString> ReadSongForPlayback(const QString& path, TSong& song,
+std::optional<QString> readSongForPlayback(const QString& path, TSong& song,
                                            SongProperties& properties)
 {
-    const XmlReadResult xml = ReadXmlFile(path);
+    const XmlReadResult xml = readXmlFile(path);
     if (!xml.ok()) return xml.error;
 
     // Everything goes into copies first: a file that fails half-way must not leave
@@ -217,10 +217,10 @@ std::optional<QString> ReadSongForPlayback(const QString& path, TSong& song,
     return std::nullopt;
 }
 
-EditorSong ReadSongForEditor(const QString& path)
+EditorSong readSongForEditor(const QString& path)
 {
     EditorSong result;
-    const XmlReadResult xml = ReadXmlFile(path);
+    const XmlReadResult xml = readXmlFile(path);
     if (!xml.ok()) {
         result.Error = xml.error;
         return result;
@@ -258,7 +258,7 @@ EditorSong ReadSongForEditor(const QString& path)
     return result;
 }
 
-std::optional<QString> WriteEditorSongFile(const QString& path, const SongProperties& properties,
+std::optional<QString> writeEditorSongFile(const QString& path, const SongProperties& properties,
                                            std::span<const EditorRow> rows)
 {
     QList<XmlElement> children;
@@ -279,7 +279,7 @@ std::optional<QString> WriteEditorSongFile(const QString& path, const SongProper
         e.attributes.append({QStringLiteral("Value"), row.Value});
         children.append(std::move(e));
     }
-    return WriteXmlFile(path, RootName, children);
+    return writeXmlFile(path, RootName, children);
 }
 
 } // namespace velmora

@@ -62,17 +62,17 @@ struct SongProperties
 // Writes a song file from a schedule, in the schedule's order. Returns an error
 // text for the error box, or nothing on success; a failed save leaves any previous
 // file at that path untouched.
-std::optional<QString> WriteSongFile(const QString& path, const SongProperties& properties,
+std::optional<QString> writeSongFile(const QString& path, const SongProperties& properties,
                                      const TSong& song);
 
-// The bytes WriteSongFile puts on disk.
-QByteArray EncodeSongFile(const SongProperties& properties, const TSong& song);
+// The bytes writeSongFile puts on disk.
+QByteArray encodeSongFile(const SongProperties& properties, const TSong& song);
 
 // The playback reader. On success `song` is replaced by the file's instructions in
 // file order, and `properties` by the last `Song_Properties` of the file; a file
 // without `Song_Properties` leaves `properties` as it was. On failure neither is
 // touched and the error text is returned.
-std::optional<QString> ReadSongForPlayback(const QString& path, TSong& song,
+std::optional<QString> readSongForPlayback(const QString& path, TSong& song,
                                            SongProperties& properties);
 
 // --- the song editor's view of a file --------------------------------------------
@@ -108,20 +108,20 @@ struct EditorSong
 // The editor's reader: fails without rows when the file has no `Song_Properties`
 // or cannot be parsed; uses the first `Song_Properties`; takes `Type` and `Value`
 // as texts.
-EditorSong ReadSongForEditor(const QString& path);
+EditorSong readSongForEditor(const QString& path);
 
 // The editor's writer: bar and beat are the position text before and after its
 // first "."; the four instruction texts become their `Type` words and any other
 // text writes no `Type`; the value text is written unchanged.
-std::optional<QString> WriteEditorSongFile(const QString& path, const SongProperties& properties,
+std::optional<QString> writeEditorSongFile(const QString& path, const SongProperties& properties,
                                            std::span<const EditorRow> rows);
 
 // The messages of a failed conversion while reading.
-QString NotAnIntegerMessage(const QString& text);
-QString MissingAttributeMessage(bool wantedInteger);
+QString notAnIntegerMessage(const QString& text);
+QString missingAttributeMessage(bool wantedInteger);
 
 // "Change_Tempo" and the other three words of a file for each kind; empty for
 // NoEffect.
-QString TypeWord(LineKind kind);
+QString typeWord(LineKind kind);
 
 } // namespace velmora

@@ -43,7 +43,7 @@ bool SongPlayer::ParseSong(const QString& path, TSong& schedule)
         return false;
     }
     SongProperties properties = m_properties;
-    if (auto error = ReadSongForPlayback(path, schedule, properties)) {
+    if (auto error = readSongForPlayback(path, schedule, properties)) {
         Q_EMIT errorOccurred(*error);
         return false;
     }
@@ -175,14 +175,14 @@ void SongPlayer::SortSong()
 
 bool SongPlayer::SaveSong(const QString& path)
 {
-    if (auto error = WriteSongFile(path, m_properties, m_schedule)) {
+    if (auto error = writeSongFile(path, m_properties, m_schedule)) {
         Q_EMIT errorOccurred(*error);
         return false;
     }
     return true;
 }
 
-std::optional<LyricPrompt> SongPlayer::BeginLyricInsertion()
+std::optional<LyricPrompt> SongPlayer::beginLyricInsertion()
 {
     if (m_clock.playMode() != PlayMode::Song) return std::nullopt;
     m_clock.PauseLabelClick();
@@ -191,7 +191,7 @@ std::optional<LyricPrompt> SongPlayer::BeginLyricInsertion()
         QStringLiteral("Text:"), m_clock.lyric()};
 }
 
-void SongPlayer::FinishLyricInsertion(const std::optional<QString>& text)
+void SongPlayer::finishLyricInsertion(const std::optional<QString>& text)
 {
     if (!text) {
         m_clock.PauseLabelClick();

@@ -59,13 +59,13 @@ public:
 
     // The Enter key in song mode: toggles the pause and returns the texts for the
     // input dialog. Nothing (and no pause) outside song mode.
-    std::optional<LyricPrompt> BeginLyricInsertion();
+    std::optional<LyricPrompt> beginLyricInsertion();
 
     // The input dialog's OK (with its text) or Cancel (nothing). OK stores the text
     // as the lyric at the counter's position, shows it, sorts and saves the song,
     // and toggles the pause back; when the save fails the song stays paused. Cancel
     // only toggles the pause back.
-    void FinishLyricInsertion(const std::optional<QString>& text);
+    void finishLyricInsertion(const std::optional<QString>& text);
 
     const TSong& SongSchedule() const { return m_schedule; }
     QString SongTitle() const { return m_properties.Title; }

@@ -114,7 +114,7 @@ std::optional<QString> XmlElement::attribute(QStringView attributeName) const
     return std::nullopt;
 }
 
-QString XmlDeclarationLine()
+QString xmlDeclarationLine()
 {
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n");
 }
@@ -127,7 +127,7 @@ std::optional<QString> InitXML(QSaveFile& file)
         return QStringLiteral("Cannot create \"%1\": %2").arg(file.fileName(), file.errorString());
     }
     auto encode = utf16LittleEndian(true);
-    const QByteArray start = encode(XmlDeclarationLine());
+    const QByteArray start = encode(xmlDeclarationLine());
     if (file.write(start) != start.size()) {
         const QString error =
             QStringLiteral("Cannot write \"%1\": %2").arg(file.fileName(), file.errorString());
@@ -137,9 +137,9 @@ std::optional<QString> InitXML(QSaveFile& file)
     return std::nullopt;
 }
 
-QString FormatXmlDocument(const QString& rootName, const QList<XmlElement>& children)
+QString formatXmlDocument(const QString& rootName, const QList<XmlElement>& children)
 {
-    QString text = XmlDeclarationLine();
+    QString text = xmlDeclarationLine();
     text += u'<';
     text += rootName;
     text += u'>';
@@ -166,21 +166,21 @@ QString FormatXmlDocument(const QString& rootName, const QList<XmlElement>& chil
     return text;
 }
 
-QByteArray EncodeXmlDocument(const QString& rootName, const QList<XmlElement>& children)
+QByteArray encodeXmlDocument(const QString& rootName, const QList<XmlElement>& children)
 {
     auto encode = utf16LittleEndian(true);
-    return encode(FormatXmlDocument(rootName, children));
+    return encode(formatXmlDocument(rootName, children));
 }
 
-std::optional<QString> WriteXmlFile(const QString& path, const QString& rootName,
+std::optional<QString> writeXmlFile(const QString& path, const QString& rootName,
                                     const QList<XmlElement>& children)
 {
     QSaveFile file(path);
     if (auto error = InitXML(file)) return error;
 
     // InitXML has written the declaration; the rest follows without a second mark.
-    QString body = FormatXmlDocument(rootName, children);
-    body.remove(0, XmlDeclarationLine().size());
+    QString body = formatXmlDocument(rootName, children);
+    body.remove(0, xmlDeclarationLine().size());
     auto encode = utf16LittleEndian(false);
     const QByteArray bytes = encode(body);
     if (file.write(bytes) != bytes.size()) {
@@ -195,7 +195,7 @@ std::optional<QString> WriteXmlFile(const QString& path, const QString& rootName
     return std::nullopt;
 }
 
-XmlReadResult ReadXmlFile(const QString& path, qint64 maxBytes)
+XmlReadResult readXmlFile(const QString& path, qint64 maxBytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -212,10 +212,10 @@ XmlReadResult ReadXmlFile(const QString& path, qint64 maxBytes)
     if (file.error() != QFileDevice::NoError) {
         return failed(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
     }
-    return ReadXmlBytes(bytes, path);
+    return readXmlBytes(bytes, path);
 }
 
-XmlReadResult ReadXmlBytes(const QByteArray& bytes, const QString& pathForMessages)
+XmlReadResult readXmlBytes(const QByteArray& bytes, const QString& pathForMessages)
 {
     if (bytes.isEmpty()) return failed(QStringLiteral("\"%1\" is empty.").arg(pathForMessages));
 

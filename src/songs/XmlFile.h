@@ -32,7 +32,7 @@ inline constexpr qint64 MaxXmlFileBytes = 8 * 1024 * 1024;
 inline constexpr int MaxXmlDepth = 64;
 
 // The declaration that opens every file written, ended by a line feed.
-QString XmlDeclarationLine();
+QString xmlDeclarationLine();
 
 // The first step of every XML file Velmora writes. It opens a temporary file beside
 // `file`'s path and writes the byte-order mark and the declaration; the old file is
@@ -44,14 +44,14 @@ std::optional<QString> InitXML(QSaveFile& file);
 // end tag after a carriage return, line feed and indentation; a line feed ends it.
 // Start and end tags are always written (never <x/>), markup characters in values
 // are escaped, and characters that XML cannot carry at all are dropped.
-QString FormatXmlDocument(const QString& rootName, const QList<XmlElement>& children);
+QString formatXmlDocument(const QString& rootName, const QList<XmlElement>& children);
 
-// FormatXmlDocument encoded as UTF-16 little-endian with the byte-order mark FF FE.
-QByteArray EncodeXmlDocument(const QString& rootName, const QList<XmlElement>& children);
+// formatXmlDocument encoded as UTF-16 little-endian with the byte-order mark FF FE.
+QByteArray encodeXmlDocument(const QString& rootName, const QList<XmlElement>& children);
 
 // InitXML, the document, and the rename over the old file. Returns an error text
 // for the error box, or nothing on success.
-std::optional<QString> WriteXmlFile(const QString& path, const QString& rootName,
+std::optional<QString> writeXmlFile(const QString& path, const QString& rootName,
                                     const QList<XmlElement>& children);
 
 // Parses the whole file before anything is handed back: either every element child
@@ -64,7 +64,7 @@ struct XmlReadResult
     QString error; // empty on success
     bool ok() const { return error.isEmpty(); }
 };
-XmlReadResult ReadXmlFile(const QString& path, qint64 maxBytes = MaxXmlFileBytes);
-XmlReadResult ReadXmlBytes(const QByteArray& bytes, const QString& pathForMessages);
+XmlReadResult readXmlFile(const QString& path, qint64 maxBytes = MaxXmlFileBytes);
+XmlReadResult readXmlBytes(const QByteArray& bytes, const QString& pathForMessages);
 
 } // namespace velmora

@@ -36,7 +36,7 @@ protected:
         form->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
-    ~MainWindowTest() override { form->Clock().StopLabelClick(); }
+    ~MainWindowTest() override { form->clock().StopLabelClick(); }
 
     QSize screen() const { return QGuiApplication::primaryScreen()->geometry().size(); }
     template <class T> T* child(const char* name) const
@@ -61,7 +61,7 @@ TEST_F(MainWindowTest, StartsFullScreenAt120BesideItsExecutable)
     EXPECT_EQ(form->windowTitle(), "Velmora");
     EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(form->geometry().size(), screen());
-    EXPECT_EQ(form->Clock().Tempo(), 120);
+    EXPECT_EQ(form->clock().Tempo(), 120);
     EXPECT_EQ(child<QComboBox>("TempoBox")->currentText(), "Allegro (120 bmp)");
     EXPECT_EQ(form->LyricsLabel()->text(), "Welcome to Velmora");
     // The display is centred on the screen; the metronome skin puts the counter
@@ -181,24 +181,24 @@ TEST_F(MainWindowTest, TheLyricLineFollowsTheLiveSettings)
     live.setAutoHide(false);
     form->PlayLabelClick();
     form->HideTimerTimer();
-    EXPECT_TRUE(form->ControlsShown());
+    EXPECT_TRUE(form->controlsShown());
 }
 
 TEST_F(MainWindowTest, KeysActOnlyWhileTheMainWindowIsActiveAndNotFollowingAServer)
 {
     key(Qt::Key_Space);
-    EXPECT_TRUE(form->Clock().Playing());
+    EXPECT_TRUE(form->clock().Playing());
     key(Qt::Key_Space);
-    EXPECT_FALSE(form->Clock().Playing());
+    EXPECT_FALSE(form->clock().Playing());
 
     key(Qt::Key_F8);
-    EXPECT_FALSE(form->Clock().soundOn());
+    EXPECT_FALSE(form->clock().soundOn());
     key(Qt::Key_F8);
-    EXPECT_TRUE(form->Clock().soundOn());
+    EXPECT_TRUE(form->clock().soundOn());
 
     // Enter outside song mode opens nothing and changes nothing.
     key(Qt::Key_Return);
-    EXPECT_FALSE(form->Clock().Paused());
+    EXPECT_FALSE(form->clock().Paused());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
     // Another window active: the table does nothing.
@@ -207,18 +207,18 @@ TEST_F(MainWindowTest, KeysActOnlyWhileTheMainWindowIsActiveAndNotFollowingAServ
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     form->ApplicationEvents1ShortCut(Qt::Key_Space);
-    EXPECT_FALSE(form->Clock().Playing());
+    EXPECT_FALSE(form->clock().Playing());
     other.close();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
 
     // Following a server: no key of the table acts.
-    form->Clock().setPlayMode(velmora::PlayMode::SyncClient);
+    form->clock().setPlayMode(velmora::PlayMode::SyncClient);
     key(Qt::Key_Space);
     key(Qt::Key_F7);
-    EXPECT_FALSE(form->Clock().Playing());
-    EXPECT_FALSE(form->TextOnlyChecked());
-    form->Clock().setPlayMode(velmora::PlayMode::Free);
+    EXPECT_FALSE(form->clock().Playing());
+    EXPECT_FALSE(form->textOnlyChecked());
+    form->clock().setPlayMode(velmora::PlayMode::Free);
 }
 
 TEST_F(MainWindowTest, SpaceInTheTempoFieldStartsTheClockAndStillReachesTheField)
@@ -239,7 +239,7 @@ TEST_F(MainWindowTest, SpaceInTheTempoFieldStartsTheClockAndStillReachesTheField
     spy.seen = &spacesSeen;
     edit->installEventFilter(&spy);
     key(Qt::Key_Space);
-    EXPECT_TRUE(form->Clock().Playing());
+    EXPECT_TRUE(form->clock().Playing());
     EXPECT_EQ(spacesSeen, 1);
     edit->removeEventFilter(&spy);
 }
@@ -247,7 +247,7 @@ TEST_F(MainWindowTest, SpaceInTheTempoFieldStartsTheClockAndStillReachesTheField
 TEST_F(MainWindowTest, F7TogglesTextOnlyLikeTheMenuItem)
 {
     key(Qt::Key_F7);
-    EXPECT_TRUE(form->TextOnlyChecked());
+    EXPECT_TRUE(form->textOnlyChecked());
     EXPECT_FALSE(form->Mask()->isVisible());
     EXPECT_TRUE(form->LyricsLabel()->wordWrap());
     EXPECT_EQ(form->LyricsLabel()->geometry(),
@@ -256,7 +256,7 @@ TEST_F(MainWindowTest, F7TogglesTextOnlyLikeTheMenuItem)
     EXPECT_EQ(form->BarPanel()->y(), screen().height() - form->BarPanel()->height() - 16);
 
     child<QAction>("TextOnly")->trigger(); // the menu item: the same toggle
-    EXPECT_FALSE(form->TextOnlyChecked());
+    EXPECT_FALSE(form->textOnlyChecked());
     EXPECT_TRUE(form->Mask()->isVisible());
     EXPECT_EQ(form->LyricsLabel()->font().pointSize(), 36);
     EXPECT_EQ(form->BarPanel()->y(), form->Mask()->y() + 420); // the skin placed it again
@@ -269,12 +269,12 @@ TEST_F(MainWindowTest, ControlsHideWhilePlayingAndComeBackOnAMove)
     const char* panels[] = {"MenuPanel", "PlaylistPanel", "TempoPanel", "Sound", "SysPanel"};
 
     form->HideTimerTimer(); // stopped: never hides
-    EXPECT_TRUE(form->ControlsShown());
+    EXPECT_TRUE(form->controlsShown());
 
     form->PlayLabelClick();
     form->ApplicationEvents1Message(QPoint(500, 500)); // sets the last position
     form->HideTimerTimer();
-    EXPECT_FALSE(form->ControlsShown());
+    EXPECT_FALSE(form->controlsShown());
     for (const char* p : panels)
         EXPECT_FALSE(child<QWidget>(p)->isVisible()) << p;
     EXPECT_EQ(form->Mask()->pos(), maskAt - QPoint(0, 40));
@@ -283,9 +283,9 @@ TEST_F(MainWindowTest, ControlsHideWhilePlayingAndComeBackOnAMove)
     // Small moves add up from the last position: 9 pixels away does nothing,
     // 10 away shows the controls.
     form->ApplicationEvents1Message(QPoint(505, 504));
-    EXPECT_FALSE(form->ControlsShown());
+    EXPECT_FALSE(form->controlsShown());
     form->ApplicationEvents1Message(QPoint(506, 504));
-    EXPECT_TRUE(form->ControlsShown());
+    EXPECT_TRUE(form->controlsShown());
     for (const char* p : panels)
         EXPECT_TRUE(child<QWidget>(p)->isVisible()) << p;
     EXPECT_EQ(form->Mask()->pos(), maskAt);
@@ -293,15 +293,15 @@ TEST_F(MainWindowTest, ControlsHideWhilePlayingAndComeBackOnAMove)
 
     // Stopping brings them back too.
     form->HideTimerTimer();
-    EXPECT_FALSE(form->ControlsShown());
+    EXPECT_FALSE(form->controlsShown());
     form->PlayLabelClick();
-    EXPECT_TRUE(form->ControlsShown());
+    EXPECT_TRUE(form->controlsShown());
 }
 
 TEST_F(MainWindowTest, CounterStaysCentredAsItsNumbersGrow)
 {
     for (const char* bar : {"-1", "9", "10", "128"}) {
-        form->Clock().setCounter(bar, "3");
+        form->clock().setCounter(bar, "3");
         form->AlignCounter();
         auto* barLabel = form->BarPanel()->findChild<QLabel*>("BarLabel");
         auto* slash = form->BarPanel()->findChild<QLabel*>("Slash");
@@ -318,13 +318,13 @@ TEST_F(MainWindowTest, CounterStaysCentredAsItsNumbersGrow)
 
 TEST_F(MainWindowTest, LyricsShrinkToFitAndShowAnAmpersandAsItself)
 {
-    form->Clock().setLyric(QStringLiteral("Rock & Roll"));
+    form->clock().setLyric(QStringLiteral("Rock & Roll"));
     form->AutoSizeLyrics();
     EXPECT_EQ(form->LyricsLabel()->text(), "Rock & Roll");
     EXPECT_EQ(form->LyricsLabel()->textFormat(), Qt::PlainText);
     EXPECT_EQ(form->LyricsLabel()->font().pointSize(), 36);
 
-    form->Clock().setLyric(QString(200, QLatin1Char('W')));
+    form->clock().setLyric(QString(200, QLatin1Char('W')));
     form->AutoSizeLyrics();
     const int size = form->LyricsLabel()->font().pointSize();
     EXPECT_LT(size, 36);
@@ -340,17 +340,17 @@ TEST_F(MainWindowTest, LyricsShrinkToFitAndShowAnAmpersandAsItself)
 TEST_F(MainWindowTest, TicksAnimateTheDisplayAndStoppingBlanksIt)
 {
     ASSERT_TRUE(form->LoadSkin(QStringLiteral("radar")));
-    const QImage blank = form->DisplayImage();
+    const QImage blank = form->displayImage();
     EXPECT_EQ(form->BarPanel()->y(), form->Mask()->y() + (600 - form->BarPanel()->height()) / 2);
-    form->Clock().PlayLabelClick();
-    form->Clock().TimerTimer(); // tick 0: frame 0 in the upper-left quadrant
-    const QImage frame0 = form->DisplayImage();
+    form->clock().PlayLabelClick();
+    form->clock().TimerTimer(); // tick 0: frame 0 in the upper-left quadrant
+    const QImage frame0 = form->displayImage();
     EXPECT_EQ(form->LastDrawnTick(), 0);
     EXPECT_NE(frame0.copy(0, 0, 300, 300), blank.copy(0, 0, 300, 300));
     EXPECT_EQ(frame0.copy(300, 0, 300, 600), blank.copy(300, 0, 300, 600));
     // What the window shows is the display picture.
     EXPECT_EQ(form->Mask()->grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(150, 150),
               frame0.pixel(150, 150));
-    form->Clock().StopLabelClick();
-    EXPECT_EQ(form->DisplayImage(), blank);
+    form->clock().StopLabelClick();
+    EXPECT_EQ(form->displayImage(), blank);
 }

@@ -107,6 +107,6 @@ TEST(HighResTimer, ElapsedIsAFractionOfADay)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     sw.Stop(); // measures to the second call
     EXPECT_GT(sw.Elapsed(), first);
-    EXPECT_NEAR(sw.Elapsed() * 86'400'000.0, sw.ElapsedMs(), 1e-6);
-    EXPECT_GE(sw.ElapsedMs(), 40.0);
+    EXPECT_NEAR(sw.Elapsed() * 86'400'000.0, sw.elapsedMs(), 1e-6);
+    EXPECT_GE(sw.elapsedMs(), 40.0);
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 using velmora::MonotonicClock;
-using velmora::RunTimerLoop;
+using velmora::runTimerLoop;
 using velmora::TimerLoopHooks;
 
 namespace {
@@ -56,7 +56,7 @@ struct ScheduleRun
             ticks.push_back(clock.now);
             if (onTick) onTick(int(ticks.size()) - 1);
         };
-        RunTimerLoop(clock, hooks);
+        runTimerLoop(clock, hooks);
     }
 };
 
@@ -175,6 +175,6 @@ TEST(TimerSchedule, StopRequestedByTheHandlerEndsTheLoopWithoutAnotherTick)
     hooks.deliver = [&] {
         if (++delivered == 3) stop = true;
     };
-    RunTimerLoop(r.clock, hooks);
+    runTimerLoop(r.clock, hooks);
     EXPECT_EQ(delivered, 3);
 }

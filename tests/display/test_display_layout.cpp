@@ -143,9 +143,9 @@ TEST(AutoHide, HidesOnlyWhilePlayingWithControlsShown)
 TEST(TextOnly, LyricsBetweenSidePanelsOnlyWhileTheyShow)
 {
     const QSize screen(1280, 1024);
-    EXPECT_EQ(TextOnlyLyricsRect(screen, 150, true), QRect(150, 0, 980, 1024));
-    EXPECT_EQ(TextOnlyLyricsRect(screen, 150, false), QRect(0, 0, 1280, 1024));
-    EXPECT_EQ(TextOnlyCounterTop(1024, 73), 935);
-    EXPECT_EQ(TextOnlyFontSize(28, true), 56);
-    EXPECT_EQ(TextOnlyFontSize(28, false), 28);
+    EXPECT_EQ(textOnlyLyricsRect(screen, 150, true), QRect(150, 0, 980, 1024));
+    EXPECT_EQ(textOnlyLyricsRect(screen, 150, false), QRect(0, 0, 1280, 1024));
+    EXPECT_EQ(textOnlyCounterTop(1024, 73), 935);
+    EXPECT_EQ(textOnlyFontSize(28, true), 56);
+    EXPECT_EQ(textOnlyFontSize(28, false), 28);
 }

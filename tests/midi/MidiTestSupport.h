@@ -24,7 +24,7 @@ struct Ev
 
 inline Ev decode(const StreamEvent& e)
 {
-    const ShortMessage m = DecodeShortMessage(e.event);
+    const ShortMessage m = decodeShortMessage(e.event);
     return {e.delta,
             {m.bytes.begin(), m.bytes.begin() + static_cast<long>(m.size)},
             (e.event & CallbackFlag) != 0};

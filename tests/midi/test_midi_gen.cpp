@@ -34,7 +34,7 @@ struct GeneratorTest : ::testing::Test
     }
     bool waitIdle(TMidiGen& g) const
     {
-        return QTest::qWaitFor([&g] { return g.State() == MidiGenState::Idle; }, 5000);
+        return QTest::qWaitFor([&g] { return g.state() == MidiGenState::Idle; }, 5000);
     }
 };
 
@@ -71,7 +71,7 @@ TEST_F(GeneratorTest, DefaultsAreThoseOfTheComponent)
     EXPECT_EQ(gen.Loops(), 1u);
     EXPECT_EQ(gen.Device(), -1);
     EXPECT_FALSE(gen.IsPlaying());
-    EXPECT_EQ(gen.State(), MidiGenState::Idle);
+    EXPECT_EQ(gen.state(), MidiGenState::Idle);
 }
 
 TEST_F(GeneratorTest, SettersClampIntoTheirRanges)
@@ -127,7 +127,7 @@ TEST_F(GeneratorTest, OneBeatSoundsItsBufferOnTheDevice)
     gen.SetInstrument(mgSideStick);
     gen.SetVolume(30);
     ASSERT_TRUE(gen.Play());
-    EXPECT_EQ(gen.LastBuffer().size(), 18u);
+    EXPECT_EQ(gen.lastBuffer().size(), 18u);
     EXPECT_TRUE(gen.IsPlaying());
     ASSERT_TRUE(waitIdle(gen));
     EXPECT_FALSE(gen.IsPlaying());
@@ -135,8 +135,8 @@ TEST_F(GeneratorTest, OneBeatSoundsItsBufferOnTheDevice)
     // Exactly the buffer's messages, in order: nothing was left sounding for
     // the resets to silence.
     std::vector<Bytes> expected;
-    for (const StreamEvent& e : gen.LastBuffer()) {
-        const auto m = DecodeShortMessage(e.event);
+    for (const StreamEvent& e : gen.lastBuffer()) {
+        const auto m = decodeShortMessage(e.event);
         expected.emplace_back(m.bytes.begin(), m.bytes.begin() + static_cast<long>(m.size));
     }
     EXPECT_EQ(bytesOf(out.messages()), expected);
@@ -175,7 +175,7 @@ TEST_F(GeneratorTest, LoopsZeroRepeatsUntilStopped)
     gen.SetLoops(0);
     ASSERT_TRUE(gen.Play());
     ASSERT_TRUE(QTest::qWaitFor([this] { return noteOns() >= 5; }, 5000));
-    EXPECT_EQ(gen.State(), MidiGenState::Sounding);
+    EXPECT_EQ(gen.state(), MidiGenState::Sounding);
     gen.Stop();
     ASSERT_TRUE(waitIdle(gen));
     const std::size_t heard = noteOns();
@@ -188,7 +188,7 @@ TEST_F(GeneratorTest, StopCutsASoundingNoteAndTheNextPlayStartsAfresh)
 {
     gen.SetDuration(100000); // 1000 s
     ASSERT_TRUE(gen.Play());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return gen.State() == MidiGenState::Sounding; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return gen.state() == MidiGenState::Sounding; }, 5000));
     gen.Stop();
     ASSERT_TRUE(waitIdle(gen));
     EXPECT_EQ(count({0x90, 0x30, 0x00}), 1u) << "the stop silences the note";
@@ -197,7 +197,7 @@ TEST_F(GeneratorTest, StopCutsASoundingNoteAndTheNextPlayStartsAfresh)
     out.clear();
     gen.SetNote(mgD);
     ASSERT_TRUE(gen.Play());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return gen.State() == MidiGenState::Sounding; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return gen.state() == MidiGenState::Sounding; }, 5000));
     gen.Stop();
     gen.SetNote(mgE);
     ASSERT_TRUE(gen.Play());
@@ -217,7 +217,7 @@ TEST_F(GeneratorTest, TheFirstEventSoundsBeforePlayReturnsSoAStopAndPlayReplaysA
     // next Play starts afresh instead of being refused.
     gen.SetDuration(100000);
     ASSERT_TRUE(gen.Play());
-    EXPECT_EQ(gen.State(), MidiGenState::Sounding);
+    EXPECT_EQ(gen.state(), MidiGenState::Sounding);
     gen.Stop();
     gen.SetNote(mgE);
     ASSERT_TRUE(gen.Play());
@@ -240,7 +240,7 @@ TEST_F(GeneratorTest, StopBeforeTheFirstEventOnlyEndsTheRepeating)
     QObject::connect(&gen, &TMidiGen::playingChanged, &gen, [&](bool playing) {
         if (!playing) return;
         gen.Stop();
-        atStop.push_back(gen.State());
+        atStop.push_back(gen.state());
     });
     gen.SetDuration(1);
     gen.SetLoops(0);
@@ -255,13 +255,13 @@ TEST_F(GeneratorTest, APlayWalksThroughTheStates)
 {
     std::vector<MidiGenState> seen;
     QObject::connect(&gen, &TMidiGen::playingChanged, &gen,
-                     [&](bool) { seen.push_back(gen.State()); });
+                     [&](bool) { seen.push_back(gen.state()); });
     gen.SetDuration(100000);
     ASSERT_TRUE(gen.Play());
-    EXPECT_EQ(gen.State(), MidiGenState::Sounding);
+    EXPECT_EQ(gen.state(), MidiGenState::Sounding);
     EXPECT_TRUE(gen.IsPlaying());
     gen.Stop();
-    EXPECT_EQ(gen.State(), MidiGenState::Closing);
+    EXPECT_EQ(gen.state(), MidiGenState::Closing);
     ASSERT_TRUE(waitIdle(gen));
     EXPECT_FALSE(gen.IsPlaying());
     // Opened while starting, closed into idle.
@@ -284,7 +284,7 @@ TEST_F(GeneratorTest, PlayFromInsideANestedDispatchIsRefused)
 TEST_F(GeneratorTest, StopWithoutAStreamDoesNothing)
 {
     gen.Stop();
-    EXPECT_EQ(gen.State(), MidiGenState::Idle);
+    EXPECT_EQ(gen.state(), MidiGenState::Idle);
     EXPECT_EQ(out.openAttempts(), 0);
     EXPECT_EQ(out.messageCount(), 0u);
     gen.SetDuration(0);
@@ -304,12 +304,12 @@ TEST_F(GeneratorTest, MidiAvailableAsksTheDeviceUnlessItsOwnStreamIsOpen)
     EXPECT_TRUE(gen.MidiAvailable());
     EXPECT_EQ(out.openAttempts(), attempts);
 
-    ASSERT_TRUE(QTest::qWaitFor([this] { return gen.State() == MidiGenState::Sounding; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return gen.state() == MidiGenState::Sounding; }, 5000));
     gen.Stop();
     ASSERT_TRUE(waitIdle(gen));
     EXPECT_FALSE(gen.MidiAvailable());
     EXPECT_FALSE(gen.Play()) << "an unavailable device refuses the play at the gate";
-    EXPECT_EQ(gen.State(), MidiGenState::Idle);
+    EXPECT_EQ(gen.state(), MidiGenState::Idle);
 }
 
 TEST(Generator, SetDeviceAcceptsListedDevicesAndTheDefault)
@@ -345,7 +345,7 @@ TEST(Generator, TheDefaultDeviceIsDeviceZero)
         two.recorders[1]->clear();
         gen.SetDevice(device);
         ASSERT_TRUE(gen.Play());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return gen.State() == MidiGenState::Idle; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gen.state() == MidiGenState::Idle; }, 5000));
         EXPECT_GT(two.recorders[static_cast<std::size_t>(heard)]->messageCount(), 0u) << device;
         EXPECT_EQ(two.recorders[static_cast<std::size_t>(1 - heard)]->messageCount(), 0u) << device;
     }
@@ -363,14 +363,14 @@ TEST(Generator, AFailedStartLeavesTheGeneratorReady)
 
     for (int attempt = 0; attempt < 3; ++attempt) {
         EXPECT_FALSE(gen.Play());
-        EXPECT_EQ(gen.State(), MidiGenState::Idle);
+        EXPECT_EQ(gen.state(), MidiGenState::Idle);
         EXPECT_FALSE(gen.IsPlaying());
         EXPECT_EQ(out.openCount(), 0);
     }
     EXPECT_EQ(system.owner(), 0);
     out.refuse = false;
     EXPECT_TRUE(gen.Play());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return gen.State() == MidiGenState::Idle; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gen.state() == MidiGenState::Idle; }, 5000));
     EXPECT_EQ(out.messageCount(), 18u);
 }
 
@@ -379,18 +379,18 @@ TEST(Generator, TheFirstGeneratorToOpenOwnsTheOutput)
     test::RecordingSystem devices;
     TMidiGen first(*devices.system);
     TMidiGen second(*devices.system);
-    EXPECT_EQ(first.InstanceNumber(), 1);
-    EXPECT_EQ(second.InstanceNumber(), 2);
+    EXPECT_EQ(first.instanceNumber(), 1);
+    EXPECT_EQ(second.instanceNumber(), 2);
     first.SetDuration(0);
     second.SetDuration(0);
 
     ASSERT_TRUE(first.Play());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first.State() == MidiGenState::Idle; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.state() == MidiGenState::Idle; }, 5000));
     EXPECT_EQ(devices.system->owner(), 1);
     const std::size_t heard = devices.recorders[0]->messageCount();
 
     EXPECT_FALSE(second.Play());
-    EXPECT_EQ(second.State(), MidiGenState::Idle);
+    EXPECT_EQ(second.state(), MidiGenState::Idle);
     EXPECT_FALSE(second.Play()) << "the owner is kept for good";
     EXPECT_EQ(devices.recorders[0]->messageCount(), heard);
     EXPECT_TRUE(first.Play());

@@ -22,7 +22,7 @@ MidiStream::Buffer makeBuffer(std::vector<StreamEvent> events)
 
 StreamEvent ev(quint32 delta, EventKind kind, int channel, quint16 parameter, quint32 flags = 0)
 {
-    return {delta, 0, MakeEventWord(kind, channel, parameter) | flags};
+    return {delta, 0, makeEventWord(kind, channel, parameter) | flags};
 }
 
 struct StreamTest : ::testing::Test
@@ -173,7 +173,7 @@ TEST(MidiSystemDefault, BuiltInSynthesizerComesFirst)
     gen.SetDuration(0);
     const bool available = gen.MidiAvailable();
     EXPECT_EQ(gen.Play(), available);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return gen.State() == MidiGenState::Idle; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gen.state() == MidiGenState::Idle; }, 5000));
 }
 
 TEST(MidiSystemDefault, ASynthWithoutSoundFontIsUnavailable)
@@ -187,5 +187,5 @@ TEST(MidiSystemDefault, ASynthWithoutSoundFontIsUnavailable)
     EXPECT_FALSE(gen.MidiAvailable());
     EXPECT_FALSE(gen.Play());
     EXPECT_FALSE(gen.Play()) << "asked again, still refused, still no crash";
-    EXPECT_EQ(gen.State(), MidiGenState::Idle);
+    EXPECT_EQ(gen.state(), MidiGenState::Idle);
 }

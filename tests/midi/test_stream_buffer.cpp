@@ -43,7 +43,7 @@ TEST_F(BufferTest, OneMetronomeBeatIsEighteenEventsOf216Bytes)
     gen.SetInstrument(mgSideStick);
     gen.SetVolume(30);
     gen.SetDuration(50);
-    const auto buffer = gen.BuildNoteBuffer(gen.Note() + 12 * gen.Octave());
+    const auto buffer = gen.buildNoteBuffer(gen.Note() + 12 * gen.Octave());
 
     std::vector<Ev> expected = preamble(0, 0x40, 0, 0x26, 0, 0, 0);
     expected.push_back({0, {0xC9, 0x7F}});
@@ -52,7 +52,7 @@ TEST_F(BufferTest, OneMetronomeBeatIsEighteenEventsOf216Bytes)
     EXPECT_EQ(decodeAll(buffer), expected);
 
     // As the player reads it: 12 bytes per event, little-endian words.
-    const auto bytes = StreamBufferBytes(buffer);
+    const auto bytes = streamBufferBytes(buffer);
     ASSERT_EQ(bytes.size(), 216u);
     const std::vector<std::uint8_t> first(bytes.begin(), bytes.begin() + 12);
     EXPECT_EQ(first, (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 0xB0, 0x79, 0x00, 0x40}));
@@ -85,7 +85,7 @@ TEST_F(BufferTest, PreambleCarriesEveryPropertyScaledAndTruncated)
         gen.SetSustain(c.sustain);
         gen.SetReverb(c.reverb);
         gen.SetChorus(c.chorus);
-        const auto all = decodeAll(gen.BuildNoteBuffer(60));
+        const auto all = decodeAll(gen.buildNoteBuffer(60));
         ASSERT_GE(all.size(), 15u);
         EXPECT_EQ(std::vector<Ev>(all.begin(), all.begin() + 15), c.expected)
             << "channel " << c.channel << " pan " << c.pan;
@@ -155,7 +155,7 @@ TEST_F(BufferTest, ProgramAndNoteFollowInstrumentAndChannel)
         gen.SetChannel(c.channel);
         gen.SetInstrument(c.instrument);
         gen.SetDuration(c.duration);
-        EXPECT_EQ(tail(decodeAll(gen.BuildNoteBuffer(c.note))), c.expected) << c.what;
+        EXPECT_EQ(tail(decodeAll(gen.buildNoteBuffer(c.note))), c.expected) << c.what;
     }
 }
 
@@ -186,7 +186,7 @@ TEST_F(BufferTest, PitchBendRisesInEvenStepsBeforeTheNoteOff)
         gen.SetDuration(c.duration);
         gen.SetChannel(c.channel);
         gen.SetInstrument(c.instrument);
-        const auto events = tail(decodeAll(gen.BuildNoteBuffer(60)));
+        const auto events = tail(decodeAll(gen.buildNoteBuffer(60)));
         ASSERT_EQ(events.size(), 3 + c.steps) << c.bend << "/" << c.delay << "/" << c.length;
         for (quint32 k = 1; k <= c.steps; ++k) {
             const Ev& e = events[1 + k];
@@ -206,7 +206,7 @@ TEST_F(BufferTest, PitchBendEdgeValues)
 {
     gen.SetPitchBend(120);
     gen.SetDuration(50);
-    const auto events = tail(decodeAll(gen.BuildNoteBuffer(60)));
+    const auto events = tail(decodeAll(gen.buildNoteBuffer(60)));
     ASSERT_EQ(events.size(), 53u);
     EXPECT_EQ(events[2], (Ev{1, {0xE0, 0x23, 0x41}}));   // 8355
     EXPECT_EQ(events[51], (Ev{1, {0xE0, 0x56, 0x7F}}));  // 16342, the last
@@ -233,7 +233,7 @@ TEST_F(BufferTest, NoBendWhereThereIsNothingToBend)
         gen.SetPBDelay(c.delay);
         gen.SetPBDuration(c.length);
         gen.SetDuration(c.duration);
-        const auto events = tail(decodeAll(gen.BuildNoteBuffer(60)));
+        const auto events = tail(decodeAll(gen.buildNoteBuffer(60)));
         const bool bends = std::any_of(events.begin(), events.end(),
                                        [](const Ev& e) { return (e.bytes[0] & 0xF0) == 0xE0; });
         EXPECT_FALSE(bends) << c.bend << "/" << c.delay << "/" << c.length << "/" << c.duration;
@@ -246,9 +246,9 @@ TEST_F(BufferTest, BufferStopsAt65535Bytes)
     // 8191 bend steps would make 8209 events; 5461 fit.
     gen.SetPitchBend(120);
     gen.SetDuration(8191);
-    const auto buffer = gen.BuildNoteBuffer(60);
+    const auto buffer = gen.buildNoteBuffer(60);
     EXPECT_EQ(buffer.size(), MaxStreamEvents);
-    EXPECT_EQ(StreamBufferBytes(buffer).size(), 65532u);
+    EXPECT_EQ(streamBufferBytes(buffer).size(), 65532u);
     const auto last = test::decode(buffer.back());
     EXPECT_EQ(last.bytes[0], 0xE0)
         << "the events past the limit, the note off among them, are left out";
@@ -261,7 +261,7 @@ TEST_F(BufferTest, BufferStopsAt65535Bytes)
     }
     std::stable_sort(records.begin(), records.end(),
                      [](const NoteRecord& a, const NoteRecord& b) { return a.time < b.time; });
-    EXPECT_EQ(BuildStreamBuffer(GeneratorSettings{}, records, false).size(), 5461u);
+    EXPECT_EQ(buildStreamBuffer(GeneratorSettings{}, records, false).size(), 5461u);
 }
 
 TEST(StreamBufferBuilder, RecordsOfAPhrase)
@@ -277,7 +277,7 @@ TEST(StreamBufferBuilder, RecordsOfAPhrase)
         {5, EventKind::NoteOff, 100, 9},       {5, EventKind::NoteOn, 300, 9},
         {9, EventKind::NoteOn, 64, 1},         {12, EventKind::NoteOff, 64, 1},
     };
-    const auto all = decodeAll(BuildStreamBuffer(s, records, true));
+    const auto all = decodeAll(buildStreamBuffer(s, records, true));
     const std::vector<Ev> expected = {
         {0, {0xC9, 0x7F}},       {0, {0x99, 0x23, 0x7F}}, {5, {0x99, 0x23, 0x00}},
         {0, {0x99, 0x51, 0x7F}}, {4, {0x91, 0x40, 0x7F}}, {3, {0x91, 0x40, 0x00}},
@@ -286,7 +286,7 @@ TEST(StreamBufferBuilder, RecordsOfAPhrase)
 
     // Without a program change of its own, the instrument's goes first.
     const std::vector<NoteRecord> plain = {{3, EventKind::NoteOn, 64, 1}};
-    const auto withProgram = decodeAll(BuildStreamBuffer(s, plain, true));
+    const auto withProgram = decodeAll(buildStreamBuffer(s, plain, true));
     ASSERT_EQ(withProgram.size(), 17u);
     EXPECT_EQ(withProgram[15], (Ev{0, {0xC1, 0x28}}));
     EXPECT_EQ(withProgram[16], (Ev{3, {0x91, 0x40, 0x7F}}));

@@ -109,9 +109,9 @@ TEST(BuiltInSynthesizer, OneBarSoundsFourClicksWithTheBarBeatLoudest)
     for (int k = 0; k < 4; ++k) {
         gen.SetVolume(k == 0 ? 70 : 30);
         double t = lead + k * beat;
-        for (const StreamEvent& e : gen.BuildNoteBuffer(gen.Note() + 12 * gen.Octave())) {
+        for (const StreamEvent& e : gen.buildNoteBuffer(gen.Note() + 12 * gen.Octave())) {
             t += e.delta * tick;
-            schedule.push_back({t, DecodeShortMessage(e.event)});
+            schedule.push_back({t, decodeShortMessage(e.event)});
         }
     }
 

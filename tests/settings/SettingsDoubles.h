@@ -21,14 +21,14 @@ public:
         if (knownSkins.contains(name)) currentSkin = name;
         return knownSkins.contains(name);
     }
-    QString CurrentSkinName() const override { return currentSkin; }
-    void SetMainWindowEnabled(bool enabled) override { mainWindowEnabled = enabled; }
-    void ShowSplashText(const QString& text) override
+    QString currentSkinName() const override { return currentSkin; }
+    void setMainWindowEnabled(bool enabled) override { mainWindowEnabled = enabled; }
+    void showSplashText(const QString& text) override
     {
         splash << text;
         log << QStringLiteral("splash ") + text;
     }
-    void ReportError(const QString& text) override { errors << text; }
+    void reportError(const QString& text) override { errors << text; }
 
     QStringList knownSkins{"radar", "infinity", "ball", "metronome"};
     QString currentSkin = QStringLiteral("radar");
@@ -50,8 +50,8 @@ public:
         quint32 loops;
     };
 
-    int DeviceCount() const override { return int(devices.size()); }
-    QString DeviceName(int id) const override { return devices.at(id); }
+    int deviceCount() const override { return int(devices.size()); }
+    QString deviceName(int id) const override { return devices.at(id); }
     bool MidiAvailable() override
     {
         ++probes;
@@ -62,7 +62,7 @@ public:
     {
         device = id;
         setDeviceCalls.push_back(id);
-        return id < DeviceCount() && DeviceCount() > 0;
+        return id < deviceCount() && deviceCount() > 0;
     }
     void SetInstrument(int value) override
     {

@@ -18,7 +18,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    velmora::ApplyDarkTheme(app);
+    velmora::applyDarkTheme(app);
     if (argc < 2) {
         std::fprintf(stderr, "usage: settings_screenshot <output folder> [runtime folder]\n");
         return 2;

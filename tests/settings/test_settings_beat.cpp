@@ -82,7 +82,7 @@ protected:
         return QTest::qWaitFor(
             [&] {
                 return percussionVolumes().size() >= n &&
-                       gen->State() != velmora::MidiGenState::Starting;
+                       gen->state() != velmora::MidiGenState::Starting;
             },
             5000);
     }
@@ -148,7 +148,7 @@ TEST_F(SettingsWithGeneratorTest, TestSoundPlaysThreeTimesAndLeavesTheGeneratorA
     EXPECT_EQ(gen->Loops(), 1u);
     // The stream took its repeat count when it opened, before Loops was put back.
     ASSERT_TRUE(QTest::qWaitFor([&] { return noteOns().size() >= 3; }, 10000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return gen->State() == velmora::MidiGenState::Idle; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gen->state() == velmora::MidiGenState::Idle; }, 5000));
     EXPECT_EQ(noteOns().size(), 3u);
     EXPECT_EQ(noteOns().front(), (Bytes{0x99, 37, 0x7F})); // Side Stick
 }

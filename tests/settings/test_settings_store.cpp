@@ -32,7 +32,7 @@ constexpr std::array<const char*, 13> AllNames{
 TEST_F(SettingsStoreTest, EmptyStoreGivesEveryDefault)
 {
     auto store = open();
-    const SettingsValues v = SettingsStore::Load(store);
+    const SettingsValues v = SettingsStore::load(store);
     EXPECT_EQ(v.fontName, "Trebuchet MS");
     EXPECT_EQ(v.fontSize, 36);
     EXPECT_EQ(v.fontColor, 0xFFFF00u);
@@ -66,7 +66,7 @@ TEST_F(SettingsStoreTest, SaveWritesAllThirteenValuesInTheirStoredForms)
     v.doubleFont = false;
     {
         auto store = open();
-        ASSERT_EQ(SettingsStore::Save(store, v), std::nullopt);
+        ASSERT_EQ(SettingsStore::save(store, v), std::nullopt);
     }
 
     auto store = open();
@@ -77,7 +77,7 @@ TEST_F(SettingsStoreTest, SaveWritesAllThirteenValuesInTheirStoredForms)
     EXPECT_EQ(store.value("FontColor").toString(), "255");
     EXPECT_EQ(store.value("Device").toString(), "-1");
 
-    const SettingsValues back = SettingsStore::Load(store);
+    const SettingsValues back = SettingsStore::load(store);
     EXPECT_EQ(back.fontName, v.fontName);
     EXPECT_EQ(back.fontSize, 28);
     EXPECT_EQ(back.fontColor, 0x0000FFu);
@@ -114,7 +114,7 @@ TEST_F(SettingsStoreTest, ReadsHandEditedValues)
                    "DoubleFont=0\n");
     }
     auto store = open();
-    const SettingsValues v = SettingsStore::Load(store);
+    const SettingsValues v = SettingsStore::load(store);
     EXPECT_EQ(v.fontSize, 36);
     EXPECT_EQ(v.fontColor, 0xFFFF00u);
     EXPECT_EQ(v.fontStyle, 6);
@@ -134,7 +134,7 @@ TEST_F(SettingsStoreTest, UnusableFontSizesKeepTheDefault)
     for (const char* text : {"0", "-12", "99999999999", "12.5", ""}) {
         auto store = open();
         store.setValue("FontSize", QString::fromLatin1(text));
-        EXPECT_EQ(SettingsStore::Load(store).fontSize, 36) << text;
+        EXPECT_EQ(SettingsStore::load(store).fontSize, 36) << text;
     }
 }
 
@@ -144,10 +144,10 @@ TEST_F(SettingsStoreTest, FirstSaveCreatesTheMissingFolders)
     const QString path = dir.filePath(QStringLiteral("config/Quorvane/Velmora.conf"));
     {
         QSettings store(path, QSettings::IniFormat);
-        EXPECT_EQ(SettingsStore::Save(store, SettingsValues{}), std::nullopt);
+        EXPECT_EQ(SettingsStore::save(store, SettingsValues{}), std::nullopt);
     }
     QSettings store(path, QSettings::IniFormat);
-    EXPECT_EQ(SettingsStore::Load(store).skin, "metronome");
+    EXPECT_EQ(SettingsStore::load(store).skin, "metronome");
     EXPECT_TRUE(store.contains(QStringLiteral("DoubleFont")));
 }
 
@@ -157,7 +157,7 @@ TEST_F(SettingsStoreTest, UnwritableStoreIsReported)
     // replaced (this holds even for root, unlike a read-only permission).
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Velmora.conf")));
     auto store = open();
-    const auto error = SettingsStore::Save(store, SettingsValues{});
+    const auto error = SettingsStore::save(store, SettingsValues{});
     ASSERT_TRUE(error.has_value());
     EXPECT_TRUE(error->contains(iniPath())) << error->toStdString();
 }

@@ -68,11 +68,11 @@ TEST(DemoSongs, ShippedFilesAreWhatOurWriterWrites)
         SCOPED_TRACE(demo.file.toStdString());
         const QString path = QDir(shippedFolder()).filePath(demo.file);
         if (regenerate) {
-            ASSERT_EQ(WriteSongFile(path, demo.properties, demo.song), std::nullopt);
+            ASSERT_EQ(writeSongFile(path, demo.properties, demo.song), std::nullopt);
         }
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), EncodeSongFile(demo.properties, demo.song));
+        EXPECT_EQ(f.readAll(), encodeSongFile(demo.properties, demo.song));
     }
 }
 

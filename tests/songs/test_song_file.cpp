@@ -55,10 +55,10 @@ TEST_F(SongFileTest, WaltzIsWrittenByteForByte)
 {
     const QByteArray fixture = readAll(VELMORA_TEST_DATA "/waltz.xms");
     ASSERT_FALSE(fixture.isEmpty());
-    EXPECT_EQ(EncodeSongFile(WaltzProperties, Waltz), fixture);
+    EXPECT_EQ(encodeSongFile(WaltzProperties, Waltz), fixture);
 
     const QString out = path("Waltz.xms");
-    EXPECT_EQ(WriteSongFile(out, WaltzProperties, Waltz), std::nullopt);
+    EXPECT_EQ(writeSongFile(out, WaltzProperties, Waltz), std::nullopt);
     EXPECT_EQ(readAll(out), fixture);
 }
 
@@ -66,11 +66,11 @@ TEST_F(SongFileTest, WaltzReadsBackInBothReaders)
 {
     TSong song;
     SongProperties props{"old", "old", "old"};
-    ASSERT_EQ(ReadSongForPlayback(VELMORA_TEST_DATA "/waltz.xms", song, props), std::nullopt);
+    ASSERT_EQ(readSongForPlayback(VELMORA_TEST_DATA "/waltz.xms", song, props), std::nullopt);
     EXPECT_EQ(song, Waltz);
     EXPECT_EQ(props, WaltzProperties);
 
-    const EditorSong editor = ReadSongForEditor(VELMORA_TEST_DATA "/waltz.xms");
+    const EditorSong editor = readSongForEditor(VELMORA_TEST_DATA "/waltz.xms");
     ASSERT_TRUE(editor.ok()) << editor.Error.toStdString();
     EXPECT_EQ(editor.Properties.Title, "Waltz");
     EXPECT_EQ(editor.Properties.Artist, "");
@@ -82,7 +82,7 @@ TEST_F(SongFileTest, WaltzReadsBackInBothReaders)
 
     // What the editor reads, the editor writes back to the same bytes.
     const QString out = path("again.xms");
-    ASSERT_EQ(WriteEditorSongFile(out, WaltzProperties, rows), std::nullopt);
+    ASSERT_EQ(writeEditorSongFile(out, WaltzProperties, rows), std::nullopt);
     EXPECT_EQ(readAll(out), readAll(VELMORA_TEST_DATA "/waltz.xms"));
 }
 
@@ -103,15 +103,15 @@ TEST_F(SongFileTest, TextsSurviveWriteAndReadUnchanged)
         const SongProperties props{text, text + "!", "by " + text};
         const TSong song = {lyric(0, 1, text), lyric(-1, 1, text)};
         const QString out = path("round.xms");
-        ASSERT_EQ(WriteSongFile(out, props, song), std::nullopt);
+        ASSERT_EQ(writeSongFile(out, props, song), std::nullopt);
 
         TSong back;
         SongProperties backProps;
-        ASSERT_EQ(ReadSongForPlayback(out, back, backProps), std::nullopt) << text.toStdString();
+        ASSERT_EQ(readSongForPlayback(out, back, backProps), std::nullopt) << text.toStdString();
         EXPECT_EQ(back, song) << text.toStdString();
         EXPECT_EQ(backProps, props) << text.toStdString();
 
-        const EditorSong editor = ReadSongForEditor(out);
+        const EditorSong editor = readSongForEditor(out);
         ASSERT_TRUE(editor.ok());
         EXPECT_EQ(editor.Properties.Title, text);
         EXPECT_EQ(editor.Rows.value(0).Value, text);
@@ -122,10 +122,10 @@ TEST_F(SongFileTest, CharactersXmlCannotCarryAreDroppedSoTheFileStaysReadable)
 {
     const QString text = QString("a") + QChar(0x01) + "b" + QChar(0xD800) + "c" + QChar(0xFFFF);
     const QString out = path("odd.xms");
-    ASSERT_EQ(WriteSongFile(out, {text, "", ""}, {lyric(0, 1, text)}), std::nullopt);
+    ASSERT_EQ(writeSongFile(out, {text, "", ""}, {lyric(0, 1, text)}), std::nullopt);
     TSong back;
     SongProperties props;
-    ASSERT_EQ(ReadSongForPlayback(out, back, props), std::nullopt);
+    ASSERT_EQ(readSongForPlayback(out, back, props), std::nullopt);
     EXPECT_EQ(props.Title, "abc");
     EXPECT_EQ(back.at(0).Lyric, "abc");
 }
@@ -140,7 +140,7 @@ TEST_F(SongFileTest, InstructionsWithoutEffectAreWrittenBackAsTheyWereRead)
         R"(<Instruction bar="5" beat="1" Type="Change_Instrument" Value="vibraslap "></Instruction>)");
     TSong song;
     SongProperties props;
-    ASSERT_EQ(ReadSongForPlayback(fileWith("in.xms", utf16File(xml)), song, props), std::nullopt);
+    ASSERT_EQ(readSongForPlayback(fileWith("in.xms", utf16File(xml)), song, props), std::nullopt);
     ASSERT_EQ(song.size(), 5u);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(song[i].Kind, LineKind::NoEffect) << i;
@@ -148,9 +148,9 @@ TEST_F(SongFileTest, InstructionsWithoutEffectAreWrittenBackAsTheyWereRead)
     EXPECT_EQ(song[4].InstrumentCode, 151);
 
     const QString out = path("out.xms");
-    ASSERT_EQ(WriteSongFile(out, props, song), std::nullopt);
+    ASSERT_EQ(writeSongFile(out, props, song), std::nullopt);
     TSong back;
-    ASSERT_EQ(ReadSongForPlayback(out, back, props), std::nullopt);
+    ASSERT_EQ(readSongForPlayback(out, back, props), std::nullopt);
     EXPECT_EQ(back, song);
     // The table's own spelling, trailing blank included, is what goes back.
     EXPECT_TRUE(QString::fromUtf16(reinterpret_cast<const char16_t*>(readAll(out).constData() + 2))
@@ -269,7 +269,7 @@ TEST_F(SongFileTest, PlaybackReaderTolerances)
         TSong song = {lyric(9, 9, "previous song")};
         const TSong before = song;
         SongProperties props = previous;
-        const auto error = ReadSongForPlayback(fileWith("case.xms", utf16File(c.xml)), song, props);
+        const auto error = readSongForPlayback(fileWith("case.xms", utf16File(c.xml)), song, props);
         if (!c.error.isEmpty()) {
             EXPECT_EQ(error.value_or("(no error)"), c.error);
             EXPECT_EQ(song, before);
@@ -334,7 +334,7 @@ TEST_F(SongFileTest, EditorReaderTolerances)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const EditorSong song = ReadSongForEditor(fileWith("case.xms", utf16File(c.xml)));
+        const EditorSong song = readSongForEditor(fileWith("case.xms", utf16File(c.xml)));
         if (c.error.isEmpty())
             EXPECT_TRUE(song.ok()) << song.Error.toStdString();
         else
@@ -350,7 +350,7 @@ TEST_F(SongFileTest, EditorWriterWritesTextsAsTheyStand)
                                    {"2.3", "Something Else", "kept"},
                                    {"4.1", "Change Instrument", ""}};
     const QString out = path("editor.xms");
-    ASSERT_EQ(WriteEditorSongFile(out, {"t", "a", "u"}, rows), std::nullopt);
+    ASSERT_EQ(writeEditorSongFile(out, {"t", "a", "u"}, rows), std::nullopt);
     const QString text =
         QString::fromUtf16(reinterpret_cast<const char16_t*>(readAll(out).constData() + 2));
     EXPECT_TRUE(
@@ -361,19 +361,19 @@ TEST_F(SongFileTest, EditorWriterWritesTextsAsTheyStand)
     // without Type plays as nothing; the empty instrument name keeps the sound.
     TSong song;
     SongProperties props;
-    ASSERT_EQ(ReadSongForPlayback(out, song, props), std::nullopt);
+    ASSERT_EQ(readSongForPlayback(out, song, props), std::nullopt);
     ASSERT_EQ(song.size(), 3u);
     EXPECT_EQ(song[0], signature(0, 1, 3, 4));
     EXPECT_EQ(song[1].Kind, LineKind::NoEffect);
     EXPECT_EQ(song[2].Kind, LineKind::NoEffect);
     const QString again = path("again.xms");
-    ASSERT_EQ(WriteSongFile(again, props, song), std::nullopt);
+    ASSERT_EQ(writeSongFile(again, props, song), std::nullopt);
     EXPECT_TRUE(
         QString::fromUtf16(reinterpret_cast<const char16_t*>(readAll(again).constData() + 2))
             .contains(R"(Value="3/4")"));
 
     // The editor cannot read back a row it wrote without Type.
-    EXPECT_FALSE(ReadSongForEditor(out).ok());
+    EXPECT_FALSE(readSongForEditor(out).ok());
 }
 
 // Files that are not songs at all: one error, and nothing read.
@@ -430,14 +430,14 @@ TEST_F(SongFileTest, BrokenAndHostileFilesAreRefusedWhole)
         const QString file = fileWith("bad.xms", c.bytes);
         TSong song = Waltz;
         SongProperties props = WaltzProperties;
-        const auto error = ReadSongForPlayback(file, song, props);
+        const auto error = readSongForPlayback(file, song, props);
         ASSERT_TRUE(error.has_value());
         EXPECT_TRUE(error->contains(c.errorContains)) << error->toStdString();
         EXPECT_TRUE(error->contains(file)) << error->toStdString();
         EXPECT_EQ(song, Waltz);
         EXPECT_EQ(props, WaltzProperties);
 
-        const EditorSong editor = ReadSongForEditor(file);
+        const EditorSong editor = readSongForEditor(file);
         EXPECT_EQ(editor.Error, *error);
         EXPECT_TRUE(editor.Rows.isEmpty());
         EXPECT_FALSE(editor.Properties.Title.has_value());
@@ -455,14 +455,14 @@ TEST_F(SongFileTest, HugeFilesAndFoldersAreRefusedBeforeParsing)
     }
     TSong song;
     SongProperties props;
-    const auto tooBig = ReadSongForPlayback(huge, song, props);
+    const auto tooBig = readSongForPlayback(huge, song, props);
     ASSERT_TRUE(tooBig.has_value());
     EXPECT_TRUE(tooBig->contains("too large")) << tooBig->toStdString();
 
-    const auto folder = ReadSongForPlayback(dir.path(), song, props);
+    const auto folder = readSongForPlayback(dir.path(), song, props);
     ASSERT_TRUE(folder.has_value());
     EXPECT_TRUE(folder->contains("directory")) << folder->toStdString();
-    EXPECT_TRUE(ReadSongForPlayback(path("missing.xms"), song, props).has_value());
+    EXPECT_TRUE(readSongForPlayback(path("missing.xms"), song, props).has_value());
 }
 
 TEST_F(SongFileTest, UnmarkedUtf8FilesAreReadToo)
@@ -474,14 +474,14 @@ TEST_F(SongFileTest, UnmarkedUtf8FilesAreReadToo)
             .toUtf8();
     TSong song;
     SongProperties props;
-    ASSERT_EQ(ReadSongForPlayback(fileWith("u8.xms", utf8), song, props), std::nullopt);
+    ASSERT_EQ(readSongForPlayback(fileWith("u8.xms", utf8), song, props), std::nullopt);
     EXPECT_EQ(props.Title, "Caf\u00e9");
 }
 
 TEST_F(SongFileTest, AFailedSaveLeavesThePreviousFileIntact)
 {
     const QString target = path("Waltz.xms");
-    ASSERT_EQ(WriteSongFile(target, WaltzProperties, Waltz), std::nullopt);
+    ASSERT_EQ(writeSongFile(target, WaltzProperties, Waltz), std::nullopt);
     const QByteArray before = readAll(target);
 
     // A file-size limit below the new song's size makes the write itself fail,
@@ -495,7 +495,7 @@ TEST_F(SongFileTest, AFailedSaveLeavesThePreviousFileIntact)
     rlimit small = old;
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const auto error = WriteSongFile(target, WaltzProperties, big);
+    const auto error = writeSongFile(target, WaltzProperties, big);
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
@@ -505,14 +505,14 @@ TEST_F(SongFileTest, AFailedSaveLeavesThePreviousFileIntact)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Waltz.xms"});
 
     // A folder that does not exist: reported, nothing created.
-    const auto noFolder = WriteSongFile(path("no/such/folder/x.xms"), WaltzProperties, Waltz);
+    const auto noFolder = writeSongFile(path("no/such/folder/x.xms"), WaltzProperties, Waltz);
     ASSERT_TRUE(noFolder.has_value());
     EXPECT_TRUE(noFolder->contains("no/such/folder")) << noFolder->toStdString();
 }
 
 TEST_F(SongFileTest, EmptyRootStillHasStartAndEndTags)
 {
-    const QByteArray bytes = EncodeXmlDocument("Velmora_PlayList", {});
+    const QByteArray bytes = encodeXmlDocument("Velmora_PlayList", {});
     EXPECT_EQ(bytes, utf16File("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
                                "<Velmora_PlayList>\r\n</Velmora_PlayList>\n"));
 }

@@ -41,8 +41,8 @@ public:
     {
         const bool started = m_voice.Play();
         Heard h{tick, started, -1, -1};
-        for (const StreamEvent& e : m_gen.LastBuffer()) {
-            const ShortMessage m = DecodeShortMessage(e.event);
+        for (const StreamEvent& e : m_gen.lastBuffer()) {
+            const ShortMessage m = decodeShortMessage(e.event);
             if (m.size == 3 && m.bytes[0] == 0x99 && m.bytes[2] != 0) h.key = m.bytes[1];
             if (m.size == 3 && m.bytes[0] == 0xB9 && m.bytes[1] == 7) h.volume = m.bytes[2];
         }
@@ -82,7 +82,7 @@ TEST(SongWithGenerator, InstrumentChangesReachTheOutput)
     for (int i = 0; i < 100000 && ticks.enabled; ++i) {
         // Time passes between ticks: the generator takes a new play only once the
         // previous stream has reached its first event.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return gen.State() != MidiGenState::Starting; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gen.state() != MidiGenState::Starting; }, 5000));
         voice.tick = i;
         clock.TimerTimer();
     }
@@ -115,7 +115,7 @@ TEST(SongWithGenerator, InstrumentChangesReachTheOutput)
     EXPECT_EQ(beats.at(1).volume, 38);
     EXPECT_EQ(beats.at(4).volume, 88);
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return gen.State() == MidiGenState::Idle; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gen.state() == MidiGenState::Idle; }, 5000));
     bool heardClaves = false;
     for (const auto& m : out.messages())
         heardClaves |= m.bytes.size() == 3 && m.bytes[0] == 0x99 && m.bytes[1] == 75;

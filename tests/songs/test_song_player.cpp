@@ -451,7 +451,7 @@ TEST_F(SongPlayerTest, LiveLyricInsertion)
         const bool wasPaused = r.clock.Paused();
         const QByteArray fileBefore = readAll(path);
 
-        const auto prompt = r.player.BeginLyricInsertion();
+        const auto prompt = r.player.beginLyricInsertion();
         ASSERT_TRUE(prompt.has_value());
         EXPECT_EQ(prompt->Caption, c.caption);
         EXPECT_EQ(prompt->Prompt, "Text:");
@@ -459,7 +459,7 @@ TEST_F(SongPlayerTest, LiveLyricInsertion)
         EXPECT_NE(r.clock.Paused(), wasPaused);
         if (wasPaused) r.runBeats(2); // the song goes on while the dialog is open
 
-        r.player.FinishLyricInsertion(c.answer);
+        r.player.finishLyricInsertion(c.answer);
         EXPECT_TRUE(r.errors.empty());
         EXPECT_EQ(r.clock.Paused(), c.pausedAfter);
 
@@ -474,7 +474,7 @@ TEST_F(SongPlayerTest, LiveLyricInsertion)
             // The file holds the schedule as it is now, properties kept.
             TSong onDisk;
             SongProperties props;
-            ASSERT_EQ(ReadSongForPlayback(path, onDisk, props), std::nullopt);
+            ASSERT_EQ(readSongForPlayback(path, onDisk, props), std::nullopt);
             EXPECT_EQ(onDisk, r.player.SongSchedule());
             EXPECT_EQ(props, (SongProperties{"T", "A", "U"}));
         } else {
@@ -488,8 +488,8 @@ TEST_F(SongPlayerTest, AnInsertedLyricMovesTheEndOfTheSong)
     const QString path = song("Grow.xms", ins(1, 1, "Display_Lyrics", "one"));
     ASSERT_TRUE(rig.player.PlaySong(path));
     rig.runBeats(6); // 0.2
-    ASSERT_TRUE(rig.player.BeginLyricInsertion());
-    rig.player.FinishLyricInsertion(QString("zero"));
+    ASSERT_TRUE(rig.player.beginLyricInsertion());
+    rig.player.finishLyricInsertion(QString("zero"));
     rig.run(RunToEnd);
     // Still the last entry in bar 1 after sorting: the song ends at bar 3.
     EXPECT_EQ(regularBeats(rig.voice).size(), 1u + 4 * 4);
@@ -498,8 +498,8 @@ TEST_F(SongPlayerTest, AnInsertedLyricMovesTheEndOfTheSong)
     SongRig r;
     ASSERT_TRUE(r.player.PlaySong(song("Empty.xms", "")));
     r.runBeats(1 + 3 + 4 + 4 + 1); // 2.1
-    ASSERT_TRUE(r.player.BeginLyricInsertion());
-    r.player.FinishLyricInsertion(QString("now it ends"));
+    ASSERT_TRUE(r.player.beginLyricInsertion());
+    r.player.finishLyricInsertion(QString("now it ends"));
     r.run(RunToEnd);
     EXPECT_FALSE(r.clock.Playing());
     EXPECT_EQ(regularBeats(r.voice).size(), 1u + 4 * 5);
@@ -514,8 +514,8 @@ TEST_F(SongPlayerTest, AFailedSaveKeepsTheLyricAndTheSongPaused)
     rig.runBeats(5);
     ASSERT_TRUE(QDir(dir.filePath("gone")).removeRecursively());
 
-    ASSERT_TRUE(rig.player.BeginLyricInsertion());
-    rig.player.FinishLyricInsertion(QString("kept"));
+    ASSERT_TRUE(rig.player.beginLyricInsertion());
+    rig.player.finishLyricInsertion(QString("kept"));
     ASSERT_EQ(rig.errors.size(), 1u);
     EXPECT_TRUE(rig.errors[0].contains(path)) << rig.errors[0].toStdString();
     EXPECT_TRUE(rig.clock.Paused());
@@ -527,7 +527,7 @@ TEST_F(SongPlayerTest, EnterOutsideSongModeDoesNothing)
 {
     rig.clock.PlayLabelClick();
     rig.run(30);
-    EXPECT_FALSE(rig.player.BeginLyricInsertion().has_value());
+    EXPECT_FALSE(rig.player.beginLyricInsertion().has_value());
     EXPECT_FALSE(rig.clock.Paused());
 }
 

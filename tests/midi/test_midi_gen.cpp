@@ -411,3 +411,30 @@ TEST(Generator, DestructionStopsTheStreamAndClosesTheDevice)
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back(), (Bytes{0x90, 0x30, 0x00})) << "the note is silenced";
 }
+
+TEST_F(GeneratorTest, PlayingAndDestroyingRunNoOtherEventOfTheThread)
+{
+    // A repaint or a click queued before a beat must neither delay the note nor
+    // run in the middle of the generator's work (a window being destroyed would
+    // otherwise paint from freed pictures).
+    int otherEvents = 0;
+    QObject receiver;
+    auto queueOther = [&] {
+        QMetaObject::invokeMethod(&receiver, [&] { ++otherEvents; }, Qt::QueuedConnection);
+    };
+    gen.SetDuration(100000);
+    for (int beat = 0; beat < 3; ++beat) {
+        queueOther();
+        gen.Stop();
+        ASSERT_TRUE(gen.Play()) << beat; // closes the previous stream, opens the next
+    }
+    {
+        TMidiGen other(*devices.system);
+        queueOther();
+    } // destroyed while nothing of its own was open
+    queueOther();
+    EXPECT_EQ(otherEvents, 0);
+    QCoreApplication::sendPostedEvents(&receiver, QEvent::MetaCall);
+    EXPECT_EQ(otherEvents, 5);
+    gen.Stop();
+}

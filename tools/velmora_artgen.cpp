@@ -491,20 +491,16 @@ void body(QPainter& p)
     p.setBrush(base);
     p.drawRoundedRect(QRectF(92, 566, 416, 24), 6, 6);
 
-    // the slot the rod swings in front of, with a tempo scale
+    // the slot the rod swings in front of. Its marks carry no tempo numbers: the
+    // weight does not move with the tempo, so a printed scale would read wrong.
     p.setPen(QPen(QColor(0x06, 0x0A, 0x06), 1));
     p.setBrush(QColor(0x05, 0x08, 0x05));
     p.drawRoundedRect(QRectF(282, 82, 36, 292), 8, 8);
-    p.setFont(uiFont(9));
-    const int marks[] = {40, 60, 80, 100, 120, 144, 168, 208};
+    p.setPen(QPen(GreenDim, 1.2));
     for (int i = 0; i < 8; ++i) {
         const double y = 100 + i * 34;
-        p.setPen(QPen(GreenDim, 1.2));
         p.drawLine(QPointF(286, y), QPointF(294, y));
         p.drawLine(QPointF(306, y), QPointF(314, y));
-        p.setPen(QColor(0x3C, 0x9A, 0x3C));
-        p.drawText(QRectF(224, y - 7, 56, 14), Qt::AlignRight | Qt::AlignVCenter,
-                   QString::number(marks[i]));
     }
 
     // face plate for the counter: the counter panel stands here, so the plate

@@ -3,14 +3,52 @@
 #include "CounterPanel.h"
 #include "DisplayLayout.h"
 
+#include <QEvent>
+#include <QLabel>
+
+#include <cmath>
+
 namespace velmora {
 
+namespace {
+
+constexpr int ReadoutPixels = 26; // at the design size; grows with the display
+constexpr int PausePixels = 22;
+
+QLabel* markLabel(const char* name, QWidget* window)
+{
+    auto* label = new QLabel(window);
+    label->setObjectName(QLatin1String(name));
+    label->setAlignment(Qt::AlignCenter);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+void setMarkFont(QLabel* label, int pixels, const char* color)
+{
+    QFont f(QStringLiteral("Trebuchet MS"));
+    f.setPixelSize(pixels);
+    f.setBold(true);
+    label->setFont(f);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QLatin1String(color)));
+}
+
+} // namespace
+
 BeatView::BeatView(const QString& appDir, QWidget* window)
-    : m_skin(std::make_unique<SkinDisplay>(appDir))
+    : QObject(window), m_skin(std::make_unique<SkinDisplay>(appDir))
 {
     m_mask = new DisplayView(m_skin->image(), window);
     QObject::connect(m_skin.get(), &SkinDisplay::changed, m_mask, &DisplayView::changed);
+    m_tempoReadout = markLabel("TempoReadout", window);
+    m_pauseMark = markLabel("PauseMark", window);
+    m_pauseMark->setText(QStringLiteral("❚❚  PAUSED"));
+    m_pauseMark->hide();
     m_barPanel = new CounterPanel(window);
+    m_barPanel->installEventFilter(this);
+    setMarkFont(m_tempoReadout, ReadoutPixels, "#00ff00");
+    setMarkFont(m_pauseMark, PausePixels, "#7cff6b");
 }
 
 BeatView::~BeatView()
@@ -23,8 +61,22 @@ QWidget* BeatView::Mask() const
     return m_mask;
 }
 
+void BeatView::fitToScreen(QSize screen)
+{
+    const int size = displaySizeFor(screen);
+    if (size == m_skin->displaySize()) return;
+    m_skin->setDisplaySize(size);
+    m_mask->resize(size, size);
+    const double scale = double(size) / SkinDisplay::Size;
+    m_barPanel->setScale(scale);
+    setMarkFont(m_tempoReadout, int(std::lround(ReadoutPixels * scale)), "#00ff00");
+    setMarkFont(m_pauseMark, int(std::lround(PausePixels * scale)), "#7cff6b");
+    placeMarks();
+}
+
 bool BeatView::LoadSkin(const QString& name, QSize screen, bool controlsShown, bool textOnly)
 {
+    fitToScreen(screen);
     centre(screen, controlsShown);
     const SkinLoadResult result = m_skin->LoadSkin(name, m_barPanel->height());
     if (result.loaded && result.counterTop && !textOnly)
@@ -48,6 +100,26 @@ void BeatView::showCounter(const QString& bar, const QString& beat)
     CounterPanel::setCaption(m_barPanel->BeatLabel(), beat);
 }
 
+void BeatView::showTempo(int tempo, int beatsInBar, int beatUnit)
+{
+    m_tempoReadout->setText(
+        QStringLiteral("♩ = %1  ·  %2/%3").arg(tempo).arg(beatsInBar).arg(beatUnit));
+    placeMarks();
+}
+
+void BeatView::setTextOnly(bool on)
+{
+    m_textOnly = on;
+    m_tempoReadout->setVisible(!on);
+}
+
+void BeatView::showPaused(bool paused)
+{
+    m_barPanel->setDimmed(paused);
+    m_pauseMark->setVisible(paused);
+    m_pauseMark->raise();
+}
+
 void BeatView::AlignCounter(int screenWidth)
 {
     QLabel* bar = m_barPanel->BarLabel();
@@ -64,7 +136,7 @@ void BeatView::AlignCounter(int screenWidth)
 
 void BeatView::centre(QSize screen, bool controlsShown)
 {
-    const QPoint at = centredDisplay(screen);
+    const QPoint at = centredDisplay(screen, m_skin->displaySize());
     m_mask->move(at.x(), at.y() + AutoHide::verticalShift(controlsShown));
 }
 
@@ -72,6 +144,29 @@ void BeatView::shift(int dy)
 {
     m_mask->move(m_mask->x(), m_mask->y() + dy);
     m_barPanel->move(m_barPanel->x(), m_barPanel->y() + dy);
+}
+
+bool BeatView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_barPanel &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        placeMarks();
+    return QObject::eventFilter(watched, event);
+}
+
+void BeatView::placeMarks()
+{
+    // Both marks are centred on the counter: the readout just under it, the
+    // pause mark just over it.
+    const QRect counter = m_barPanel->geometry();
+    for (QLabel* mark : {m_tempoReadout, m_pauseMark}) {
+        mark->adjustSize();
+        const int w = mark->width() + 16;
+        const int x = counter.center().x() - w / 2;
+        const int y = mark == m_tempoReadout ? counter.bottom() + 6
+                                             : counter.top() - mark->height() - 6;
+        mark->setGeometry(x, y, w, mark->height());
+    }
 }
 
 } // namespace velmora

@@ -3,10 +3,12 @@
 #include "SkinDisplay.h"
 
 #include <QImage>
+#include <QObject>
 #include <QSize>
 
 #include <memory>
 
+class QLabel;
 class QWidget;
 
 namespace velmora {
@@ -14,18 +16,20 @@ namespace velmora {
 class CounterPanel;
 class DisplayView;
 
-// The beat display (Mask) with the counter (BarPanel) standing on it: the skin
-// pictures, the partial redraw of each tick, and where the two widgets go.
-// The widgets are children of the main window; this object owns the skin
-// pictures they show and deletes the display widget before the pictures, so
-// no paint ever reads a freed picture.
-class BeatView
+// The beat display (Mask) with the counter (BarPanel) standing on it, and the
+// two marks that travel with the counter: the tempo readout under it and the
+// pause mark over it. It holds the skin pictures, draws each tick's partial
+// redraw, and places the widgets. The widgets are children of the main window;
+// the display widget is deleted before the pictures it paints from.
+//
+// On a screen taller than 800 lines the display and the counter grow with the
+// screen's height (see displaySizeFor).
+class BeatView : public QObject
 {
+    Q_OBJECT
 public:
     BeatView(const QString& appDir, QWidget* window);
-    ~BeatView();
-    BeatView(const BeatView&) = delete;
-    BeatView& operator=(const BeatView&) = delete;
+    ~BeatView() override;
 
     // Centres the display on the screen first; places the counter where the
     // skin wants it unless the lyrics fill the screen.
@@ -35,6 +39,11 @@ public:
     // Centres the counter on the screen, however wide its numbers are.
     void AlignCounter(int screenWidth);
     void showCounter(const QString& bar, const QString& beat);
+    // "♩ = 120 · 4/4" under the counter; hidden while the lyrics fill the screen.
+    void showTempo(int tempo, int beatsInBar, int beatUnit);
+    void setTextOnly(bool on);
+    // A paused clock dims the counter and shows the pause mark over it.
+    void showPaused(bool paused);
 
     // Centred on the screen, and 40 px higher while the controls are hidden, so
     // that showing them again brings the display back to the centre.
@@ -45,15 +54,26 @@ public:
 
     QWidget* Mask() const;
     CounterPanel* BarPanel() const { return m_barPanel; }
+    QLabel* tempoReadout() const { return m_tempoReadout; }
+    QLabel* pauseMark() const { return m_pauseMark; }
     QString currentSkin() const { return m_skin->currentSkin(); }
     int LastDrawnTick() const { return m_skin->LastDrawnTick(); }
     void setLastDrawnTick(int tick) { m_skin->setLastDrawnTick(tick); }
     QImage image() const { return m_skin->image(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void fitToScreen(QSize screen);
+    void placeMarks();
+
     std::unique_ptr<SkinDisplay> m_skin;
     DisplayView* m_mask = nullptr;
     CounterPanel* m_barPanel = nullptr;
+    QLabel* m_tempoReadout = nullptr;
+    QLabel* m_pauseMark = nullptr;
+    bool m_textOnly = false;
 };
 
 } // namespace velmora

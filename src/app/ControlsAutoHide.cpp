@@ -26,7 +26,7 @@ bool ControlsAutoHide::controlsShown() const
 
 void ControlsAutoHide::HideTimerTimer()
 {
-    if (!m_allowed || !AutoHide::shouldHide(controlsShown(), m_clock.Playing())) return;
+    if (!m_allowed || !AutoHide::shouldHide(controlsShown(), m_clock.Playing(), m_clock.Paused())) return;
     for (QWidget* w : m_controls)
         w->hide();
     Q_EMIT shownChanged(false);

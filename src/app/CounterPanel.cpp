@@ -3,6 +3,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <cmath>
+
 namespace velmora {
 
 namespace {
@@ -30,9 +32,30 @@ CounterPanel::CounterPanel(QWidget* parent) : QWidget(parent)
     m_bar = counterLabel("BarLabel", QStringLiteral("-1"), 57, true, this);
     m_slash = counterLabel("Slash", QStringLiteral("."), 57, false, this);
     m_beat = counterLabel("BeatLabel", QStringLiteral("1"), 40, true, this);
-    m_bar->move(12, 1);
-    m_slash->move(m_bar->x() + m_bar->width() + 4, 1);
-    m_beat->move(m_slash->x() + m_slash->width() + 4, 16);
+    layOut();
+}
+
+void CounterPanel::setScale(double scale)
+{
+    if (scale == m_scale) return;
+    m_scale = scale;
+    const auto px = [scale](int design) { return int(std::lround(design * scale)); };
+    for (auto [label, size] : {std::pair{m_bar, 57}, std::pair{m_slash, 57}, std::pair{m_beat, 40}}) {
+        QFont f = label->font();
+        f.setPixelSize(px(size));
+        label->setFont(f);
+        setCaption(label, label->text());
+    }
+    resize(px(164), px(73));
+    layOut();
+}
+
+void CounterPanel::layOut()
+{
+    const auto px = [this](int design) { return int(std::lround(design * m_scale)); };
+    m_bar->move(12, px(1));
+    m_slash->move(m_bar->x() + m_bar->width() + 4, px(1));
+    m_beat->move(m_slash->x() + m_slash->width() + 4, px(16));
 }
 
 void CounterPanel::setCaption(QLabel* label, const QString& text)
@@ -42,11 +65,27 @@ void CounterPanel::setCaption(QLabel* label, const QString& text)
     label->resize(fm.horizontalAdvance(text), fm.height());
 }
 
+QColor CounterPanel::figureColor() const
+{
+    return m_dimmed ? QColor(0x2E, 0x7A, 0x2E) : QColor(0x00, 0xFF, 0x00);
+}
+
+void CounterPanel::setDimmed(bool dimmed)
+{
+    if (dimmed == m_dimmed) return;
+    m_dimmed = dimmed;
+    const QString style =
+        QStringLiteral("color: %1; background: transparent;").arg(figureColor().name());
+    for (QLabel* l : {m_bar, m_slash, m_beat})
+        l->setStyleSheet(style);
+    update();
+}
+
 void CounterPanel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(QColor(0, 255, 0));
+    QPen pen(figureColor());
     pen.setStyle(Qt::DotLine);
     pen.setWidthF(1.5);
     p.setPen(pen);

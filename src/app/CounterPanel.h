@@ -17,6 +17,9 @@ class CounterPanel : public QWidget
 public:
     explicit CounterPanel(QWidget* parent);
 
+    // Figures and panel grow with the beat display (1.0: 57/40-pixel figures).
+    void setScale(double scale);
+
     QLabel* BarLabel() const { return m_bar; }
     QLabel* Slash() const { return m_slash; }
     QLabel* BeatLabel() const { return m_beat; }
@@ -24,10 +27,20 @@ public:
     // Sets a caption and resizes its label to the text, as a self-sizing label does.
     static void setCaption(QLabel* label, const QString& text);
 
+    // A paused clock shows a dimmed counter.
+    void setDimmed(bool dimmed);
+    bool dimmed() const { return m_dimmed; }
+    // The colour of the counter's figures now.
+    QColor figureColor() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override; // BlackShape
 
 private:
+    void layOut();
+
+    bool m_dimmed = false;
+    double m_scale = 1.0;
     QLabel* m_bar;
     QLabel* m_slash;
     QLabel* m_beat;

@@ -2,16 +2,33 @@
 
 #include "BeatClock.h"
 
+#include <QAbstractSpinBox>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
 
 namespace velmora {
 
-std::optional<KeyCommand> keyCommand(int key, bool windowActive, PlayMode mode)
+FocusKind focusKindOf(const QWidget* focus)
 {
-    if (!windowActive || mode == PlayMode::SyncClient) return std::nullopt;
+    if (!focus) return FocusKind::Other;
+    if (qobject_cast<const QAbstractSpinBox*>(focus)) return FocusKind::NumberBox;
+    if (qobject_cast<const QLineEdit*>(focus))
+        return qobject_cast<const QAbstractSpinBox*>(focus->parentWidget()) ? FocusKind::NumberBox
+                                                                         : FocusKind::TextEntry;
+    if (qobject_cast<const QTextEdit*>(focus) || qobject_cast<const QPlainTextEdit*>(focus))
+        return FocusKind::TextEntry;
+    return FocusKind::Other;
+}
+
+std::optional<KeyCommand> keyCommand(int key, bool windowActive, PlayMode mode, FocusKind focus)
+{
+    if (!windowActive || mode == PlayMode::SyncClient || focus == FocusKind::TextEntry)
+        return std::nullopt;
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -27,6 +44,14 @@ std::optional<KeyCommand> keyCommand(int key, bool windowActive, PlayMode mode)
         return KeyCommand::TextOnly;
     case Qt::Key_F8:
         return KeyCommand::Sound;
+    case Qt::Key_T:
+        return KeyCommand::TapTempo;
+    case Qt::Key_Up:
+        if (focus == FocusKind::NumberBox) return std::nullopt;
+        return KeyCommand::TempoUp;
+    case Qt::Key_Down:
+        if (focus == FocusKind::NumberBox) return std::nullopt;
+        return KeyCommand::TempoDown;
     default:
         return std::nullopt;
     }

@@ -18,12 +18,27 @@ enum class KeyCommand
     Wait,        // F5: the Wait item, as if clicked
     SyncTo,      // F6
     TextOnly,    // F7: the TextOnly item, as if clicked
-    Sound        // F8
+    Sound,       // F8
+    TapTempo,    // T
+    TempoUp,     // Up arrow
+    TempoDown    // Down arrow
 };
 
+// What holds the keyboard focus, as far as the keyboard table cares.
+enum class FocusKind
+{
+    Other,     // a button, a list, nothing
+    NumberBox, // a number field (the tempo field, the time signature)
+    TextEntry  // a field for text (a name being edited, a dialog's field)
+};
+FocusKind focusKindOf(const QWidget* focus);
+
 // The keyboard table: what a key does, if anything. Keys act only while the
-// main window is the active window and not in sync-client mode.
-std::optional<KeyCommand> keyCommand(int key, bool windowActive, PlayMode mode);
+// main window is the active window and not in sync-client mode. While text is
+// being typed into the window no key acts, so a name can hold spaces and a
+// "t"; the arrows leave a number field to its own stepping.
+std::optional<KeyCommand> keyCommand(int key, bool windowActive, PlayMode mode,
+                                     FocusKind focus = FocusKind::Other);
 
 // Watches every key press and mouse movement of the application, as they reach
 // the watched window object (before its widgets), and reports each exactly once.

@@ -17,6 +17,7 @@
 #include "TempoPanel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -34,7 +35,7 @@ namespace {
 constexpr int MenuPanelWidth = velmora::artwork::MenuPanelSize.width();
 constexpr QRect TempoPanelPlace(144, 8, 505, 81); // stretched to the screen's width
 constexpr int TempoPanelRightMargin = 143;
-constexpr int AllegroPreset = 5; // "Allegro (120 bmp)"
+constexpr int AllegroPreset = 5; // "Allegro (120 bpm)"
 
 const char* const ControlStyle = R"(
 QWidget#TempoPanel QLabel { color: #b8f5b8; font: 8pt "Tahoma"; background: transparent; }
@@ -48,6 +49,10 @@ QMenu { color: #e8ffe8; background: #0b140b; border: 1px solid #2f7a2f; padding:
 QMenu::item { padding: 5px 28px 5px 8px; }
 QMenu::item:selected { background: #1f6f1f; }
 QMenu::item:disabled { color: #5f7a5f; }
+QMenu::icon:checked { background: #1f6f1f; border: 1px solid #7cff6b; border-radius: 3px; }
+QPushButton#TapLabel { color: #00ff00; background: #102010; border: 1px solid #2fa82f;
+    border-radius: 4px; font: bold 8pt "Tahoma"; }
+QPushButton#TapLabel:pressed { color: #000000; background: #2fa82f; }
 QMenu::separator { height: 1px; background: #2f7a2f; margin: 4px 6px; }
 )";
 
@@ -138,6 +143,8 @@ void TMainForm::buildWindow()
 
     m_tempoPanel = new TempoPanel(clock(), m_appDir, this);
     m_tempoPanel->setGeometry(TempoPanelPlace);
+    m_sinceStart.start();
+    connect(m_tempoPanel, &TempoPanel::tapClicked, this, &TMainForm::tapTempo);
 
     m_sysPanel = new SystemPanel(m_appDir, this);
     connect(m_sysPanel, &SystemPanel::minimizeClicked, this, &TMainForm::MinLabelClick);
@@ -190,6 +197,16 @@ void TMainForm::connectClock()
     connect(beats, &BeatClock::stopImageChanged, m_menuPanel,
             &velmora::MenuPanel::setStopImageVisible);
     connect(beats, &BeatClock::stopped, this, &TMainForm::ShowControls);
+    connect(beats, &BeatClock::pausedChanged, this, [this](bool paused) {
+        m_beatView->showPaused(paused);
+        if (paused) ShowControls(); // a paused metronome keeps its controls in sight
+    });
+    auto showTempo = [this] {
+        m_beatView->showTempo(clock().Tempo(), clock().Up(), clock().Down());
+    };
+    connect(beats, &BeatClock::tempoControlsChanged, this, showTempo);
+    connect(beats, &BeatClock::timeSignatureChanged, this, showTempo);
+    showTempo();
 
     velmora::SongPlayer* player = &songs();
     connect(player, &velmora::SongPlayer::errorOccurred, this, &TMainForm::showError);
@@ -302,7 +319,8 @@ void TMainForm::VSTClick()
 
 void TMainForm::ApplicationEvents1ShortCut(int key)
 {
-    const auto command = velmora::keyCommand(key, isActiveWindow(), clock().playMode());
+    const auto command = velmora::keyCommand(key, isActiveWindow(), clock().playMode(),
+                                             velmora::focusKindOf(QApplication::focusWidget()));
     if (!command) return;
     using velmora::KeyCommand;
     switch (*command) {
@@ -324,7 +342,23 @@ void TMainForm::ApplicationEvents1ShortCut(int key)
     case KeyCommand::Sound:
         SoundClick();
         break;
+    case KeyCommand::TapTempo:
+        tapTempo();
+        break;
+    case KeyCommand::TempoUp:
+        m_tempoPanel->stepTempo(1);
+        break;
+    case KeyCommand::TempoDown:
+        m_tempoPanel->stepTempo(-1);
+        break;
     }
+}
+
+void TMainForm::tapTempo()
+{
+    // A follower's tempo is the server's.
+    if (clock().playMode() == PlayMode::SyncClient) return;
+    m_tempoPanel->TapLabelClick(double(m_sinceStart.nsecsElapsed()) / 1e6);
 }
 
 void TMainForm::ApplicationEvents1Message(const QPoint& globalPos)
@@ -418,6 +452,7 @@ void TMainForm::TextOnlyClick()
     const QSize screen = screenSize();
     const bool on = textOnlyChecked();
     m_lyrics->setTextOnly(on, textOnlyRect(), height(), screen.width());
+    m_beatView->setTextOnly(on);
     if (on) {
         m_beatView->Mask()->hide();
         QWidget* counter = BarPanel();

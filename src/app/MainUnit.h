@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -136,6 +137,7 @@ private:
     void placeSidePanels();
     void controlsShownChanged(bool shown);
     void refreshSound(bool on);
+    void tapTempo();
     QSize screenSize() const;
     QRect textOnlyRect() const;
 
@@ -156,5 +158,6 @@ private:
     velmora::InputWatch* m_input = nullptr;
     QPointer<QWidget> m_commandWindows[4];
 
+    QElapsedTimer m_sinceStart; // the taps' clock
     bool m_firstResize = true;
 };

@@ -27,13 +27,16 @@ ModeMenu::ModeMenu(const QString& appDir, QWidget* parent) : QMenu(parent), m_ap
     m_wait = item(ModeIconWait, "Wait for Connections\tF5", "Wait", true);
     m_syncTo = item(ModeIconSync, "Sync with Server\tF6", "SyncTo", false);
     m_textOnly = item(ModeIconTextOnly, "Text Only\tF7", "TextOnly", true);
-    m_playSound1 = item(ModeIconSoundOn, "Sound Enabled\tF8", "PlaySound1", false);
+    // Checked while the sound is on; the sound switch sets it (see showSound).
+    m_playSound1 = item(ModeIconSoundOn, "Sound Enabled\tF8", "PlaySound1", true);
+    m_playSound1->setChecked(true);
 }
 
 void ModeMenu::showSound(bool on)
 {
     m_playSound1->setIcon(
         popupImage(m_appDir, on ? artwork::ModeIconSoundOn : artwork::ModeIconSoundOff));
+    m_playSound1->setChecked(on);
 }
 
 } // namespace velmora

@@ -7,7 +7,9 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 
@@ -48,6 +50,14 @@ TempoPanel::TempoPanel(BeatClock& clock, const QString& appDir, QWidget* parent)
     m_tempoEdit = spinBox("TempoEdit", MinTempo, MaxTempo, "Tempo Value", this);
     m_tempoEdit->setGeometry(258, 36, 64, 26);
 
+    auto* tap = new QPushButton(QStringLiteral("TAP"), this);
+    tap->setObjectName(QStringLiteral("TapLabel"));
+    tap->setToolTip(QStringLiteral("Tap the tempo (T)"));
+    tap->setCursor(Qt::PointingHandCursor);
+    tap->setFocusPolicy(Qt::NoFocus); // Space must never press it
+    tap->setGeometry(330, 36, 48, 26);
+    connect(tap, &QPushButton::pressed, this, &TempoPanel::tapClicked);
+
     m_tempoBoxLabel = caption(QStringLiteral("Predefined tempo values:"), "TempoBoxLabel");
     m_tempoBox = new QComboBox(this);
     m_tempoBox->setObjectName(QStringLiteral("TempoBox"));
@@ -64,6 +74,10 @@ TempoPanel::TempoPanel(BeatClock& clock, const QString& appDir, QWidget* parent)
     m_down = spinBox("Down", MinBeatsOrUnit, MaxBeatsOrUnit, "Beat duration", this);
     m_down->resize(54, 26);
     placeGroups();
+    // The fields take numbers only: the keys of the keyboard table (Space
+    // among them) act on the window and are kept out of the fields.
+    for (QSpinBox* box : {m_tempoEdit, m_up, m_down})
+        box->installEventFilter(this);
 
     connect(m_tempo, &QSlider::valueChanged, this, [this](int) {
         if (!m_refreshing) TempoChange();
@@ -102,6 +116,27 @@ void TempoPanel::DownChange()
 {
     // Both spin boxes answer here, and both values go to the clock in one step.
     m_clock.setTimeSignature(m_up->value(), m_down->value());
+}
+
+void TempoPanel::TapLabelClick(double nowMs)
+{
+    if (const auto tempo = m_tap.tap(nowMs)) m_clock.SetTempo(*tempo);
+}
+
+void TempoPanel::stepTempo(int delta)
+{
+    m_clock.SetTempo(m_clock.Tempo() + delta);
+}
+
+bool TempoPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space || (!key->text().isEmpty() && !key->text()[0].isDigit() &&
+                                            key->text()[0].isPrint()))
+            return true; // consumed: not a digit
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TempoPanel::choosePreset(int index)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TapTempo.h"
+
 #include <QPixmap>
 #include <QWidget>
 
@@ -32,9 +34,18 @@ public:
     // Selects a preset as if the user had chosen it from the box.
     void choosePreset(int index);
 
+    // One tap of the tap-tempo button or key, at this monotonic time.
+    void TapLabelClick(double nowMs);
+    // The arrow keys: the tempo one up or down.
+    void stepTempo(int delta);
+
+Q_SIGNALS:
+    void tapClicked();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
@@ -50,6 +61,7 @@ private:
     QSpinBox* m_up = nullptr;
     QLabel* m_slash = nullptr;
     QSpinBox* m_down = nullptr;
+    TapTempo m_tap;
     bool m_refreshing = false;
 };
 

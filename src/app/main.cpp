@@ -58,7 +58,9 @@ int main(int argc, char** argv)
     QSplashScreen splash(plainSplash());
     splash.show();
     QApplication::setApplicationName(QStringLiteral("VelmoraApp"));
-    QApplication::setApplicationDisplayName(QStringLiteral("VelmoraApp"));
+    // The desktop adds the display name to every window title ("Settings —
+    // Velmora"); the main window's own title is the product name alone.
+    QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
     showProgress(splash, QStringLiteral("Loading forms..."));
 

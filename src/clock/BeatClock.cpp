@@ -10,10 +10,10 @@ namespace velmora {
 
 namespace {
 const QStringList PresetNames = {
-    QStringLiteral("=Custom="),          QStringLiteral("Largo (40 bmp)"),
-    QStringLiteral("Lento (52 bmp)"),    QStringLiteral("Andante (76 bmp)"),
-    QStringLiteral("Moderato (96 bmp)"), QStringLiteral("Allegro (120 bmp)"),
-    QStringLiteral("Presto (180 bmp)"),  QStringLiteral("Prestissimo (208 bmp)"),
+    QStringLiteral("=Custom="),          QStringLiteral("Largo (40 bpm)"),
+    QStringLiteral("Lento (52 bpm)"),    QStringLiteral("Andante (76 bpm)"),
+    QStringLiteral("Moderato (96 bpm)"), QStringLiteral("Allegro (120 bpm)"),
+    QStringLiteral("Presto (180 bpm)"),  QStringLiteral("Prestissimo (208 bpm)"),
 };
 } // namespace
 
@@ -111,7 +111,7 @@ void BeatClock::tempoChanged(bool fromTempoEdit)
         }
     }
     if (m_presetIndex == 0) {
-        m_customPresetText = QStringLiteral("=Custom (%1 bps)=").arg(n);
+        m_customPresetText = QStringLiteral("=Custom (%1 bpm)=").arg(n);
         m_presets[0] = n;
     }
     if (!fromTempoEdit) {

@@ -80,6 +80,14 @@ constexpr int textOnlyFontSize(int settingsSize, bool doubleInTextOnly)
     return doubleInTextOnly ? settingsSize * 2 : settingsSize;
 }
 
+// The display's side on a screen: 600 pixels up to a screen 800 high, and the
+// same share of the height above that, so the beat fills a 1080p screen as it
+// fills an 800-line one.
+constexpr int displaySizeFor(QSize screen, int designSize = 600)
+{
+    return screen.height() <= 800 ? designSize : designSize * screen.height() / 800;
+}
+
 // The display's top-left when centred on the screen.
 constexpr QPoint centredDisplay(QSize screen, int displaySize = 600)
 {
@@ -112,10 +120,11 @@ public:
 
     QPoint lastPosition() const { return m_last; }
 
-    // Whether the timer's tick hides the controls now.
-    static constexpr bool shouldHide(bool controlsShown, bool playing)
+    // Whether the timer's tick hides the controls now. A paused metronome keeps
+    // them: the user is about to act.
+    static constexpr bool shouldHide(bool controlsShown, bool playing, bool paused)
     {
-        return controlsShown && playing;
+        return controlsShown && playing && !paused;
     }
 
     // Vertical offset of the display and the counter.

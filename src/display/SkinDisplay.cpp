@@ -3,6 +3,8 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -62,9 +64,9 @@ int numberIn(const QString& text)
     return ok ? n : 0;
 }
 
-QImage blackPicture()
+QImage blackPicture(int size = SkinDisplay::Size)
 {
-    QImage img(SkinDisplay::Size, SkinDisplay::Size, QImage::Format_RGB32);
+    QImage img(size, size, QImage::Format_RGB32);
     img.fill(Qt::black);
     return img;
 }
@@ -88,6 +90,27 @@ SkinDisplay::Skin SkinDisplay::kindOf(const QString& name)
     if (name == QLatin1String("ball")) return Skin::Ball;
     if (name == QLatin1String("metronome")) return Skin::Metronome;
     return Skin::Other;
+}
+
+void SkinDisplay::setDisplaySize(int pixels)
+{
+    if (pixels == m_size || pixels <= 0) return;
+    m_size = pixels;
+    m_display = blackPicture(m_size);
+    m_blank = blackPicture(m_size);
+    for (QImage& f : m_frames)
+        f = blackPicture(m_size);
+}
+
+QRect SkinDisplay::onScreen(const QRect& r) const
+{
+    if (m_size == Size) return r;
+    const double s = double(m_size) / Size;
+    const int left = int(std::floor(r.left() * s));
+    const int top = int(std::floor(r.top() * s));
+    const int right = std::min(m_size, int(std::ceil((r.right() + 1) * s)));
+    const int bottom = std::min(m_size, int(std::ceil((r.bottom() + 1) * s)));
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
 std::optional<int> SkinDisplay::counterTopFor(const QString& name, int counterHeight)
@@ -122,6 +145,9 @@ bool SkinDisplay::loadPicture(const QString& path, QImage& into) const
         p.end();
         img = fitted;
     }
+    if (m_size != Size)
+        img = img.scaled(m_size, m_size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                  .convertToFormat(QImage::Format_RGB32);
     into = img;
     return true;
 }
@@ -143,11 +169,17 @@ SkinLoadResult SkinDisplay::LoadSkin(const QString& name, int counterHeight)
     BlankRadar();
     m_skinName = name;
     m_skin = kindOf(name);
-    return {true, counterTopFor(name, counterHeight)};
+    std::optional<int> top = counterTopFor(name, counterHeight);
+    if (top && m_size != Size) {
+        top = m_skin == Skin::Radar ? (m_size - counterHeight) / 2
+                                    : int(std::lround(*top * double(m_size) / Size));
+    }
+    return {true, top};
 }
 
-void SkinDisplay::copy(const QImage& from, const QRect& r)
+void SkinDisplay::copy(const QImage& from, const QRect& skinRect)
 {
+    const QRect r = onScreen(skinRect);
     // Straight row copies: both pictures are RGB32 of the same size, and this
     // runs twelve times a beat.
     const qsizetype bytes = qsizetype(r.width()) * 4;
@@ -166,7 +198,7 @@ void SkinDisplay::DrawRadar(unsigned frame, const DrawState& state)
 
     if (state.syncClient) {
         copy(m_frames[frame], Whole);
-        emit changed(Whole);
+        emit changed(onScreen(Whole));
         return;
     }
 
@@ -207,13 +239,13 @@ void SkinDisplay::DrawRadar(unsigned frame, const DrawState& state)
         changedRect = Whole;
         break;
     }
-    emit changed(changedRect);
+    emit changed(onScreen(changedRect));
 }
 
 void SkinDisplay::BlankRadar()
 {
     copy(m_blank, Whole);
-    emit changed(Whole);
+    emit changed(onScreen(Whole));
 }
 
 } // namespace velmora

@@ -46,11 +46,19 @@ public:
     // appFolder is the folder that holds "skins" (the executable's folder).
     explicit SkinDisplay(QString appFolder, QObject* parent = nullptr);
 
+    // The display's side in pixels on screen (600 unless the screen asks for a
+    // larger one). Skins are drawn for 600 x 600; their pictures are scaled
+    // smoothly once, when a skin loads, and every region copy is scaled with
+    // them. Takes effect at the next LoadSkin.
+    void setDisplaySize(int pixels);
+    int displaySize() const { return m_size; }
+
     // Reads skins/<name>/<name>0..11.bmp, <name>.bmp and, for "metronome",
     // metronome12.bmp. Stops silently at the first file that is missing or not
     // a picture: pictures read before it are kept, the rest stay as they were,
     // the display is left alone and the skin name does not change.
-    // counterHeight is the counter panel's height, for centring it on "radar".
+    // counterHeight is the counter panel's height (on screen), for centring it
+    // on "radar"; the place returned is in display pixels.
     // Centring the display on the screen beforehand, and leaving the counter
     // alone while text-only mode is on, are the window's part.
     SkinLoadResult LoadSkin(const QString& name, int counterHeight);
@@ -89,9 +97,12 @@ private:
     };
     static Skin kindOf(const QString& name);
     bool loadPicture(const QString& path, QImage& into) const;
-    void copy(const QImage& from, const QRect& r);
+    void copy(const QImage& from, const QRect& skinRect);
+    // A rectangle of the 600 x 600 skin in display pixels, rounded outwards.
+    QRect onScreen(const QRect& skinRect) const;
 
     QString m_appFolder;
+    int m_size = Size;
     QString m_skinName = QStringLiteral("radar");
     Skin m_skin = Skin::Radar;
     int m_lastDrawnTick = -1;

@@ -55,6 +55,14 @@ QSlider* makeVolumeSlider(QWidget* parent, const QString& hint)
     slider->setTickPosition(QSlider::TicksRight);
     slider->setTickInterval(25);
     slider->setToolTip(hint);
+    // The filled part is the volume: from the handle down to the quiet end,
+    // which is the part after the handle on an inverted slider.
+    slider->setStyleSheet(QStringLiteral(
+        "QSlider::groove:vertical { width: 6px; background: #173017; border-radius: 3px; }"
+        "QSlider::add-page:vertical { background: #2fa82f; border-radius: 3px; }"
+        "QSlider::sub-page:vertical { background: #173017; border-radius: 3px; }"
+        "QSlider::handle:vertical { height: 12px; margin: 0 -5px; border-radius: 6px;"
+        " background: #00ff00; border: 1px solid #0a3a0a; }"));
     return slider;
 }
 
@@ -174,7 +182,7 @@ void TSettingsForm::buildControls()
     m_doubleBox->setChecked(m_live.doubleFont());
 
     auto* lyricsLayout = new QVBoxLayout(m_lyricsBox);
-    lyricsLayout->setContentsMargins(8, 6, 8, 6);
+    lyricsLayout->setContentsMargins(6, 6, 4, 6);
     lyricsLayout->setSpacing(4);
     lyricsLayout->addWidget(m_fontButton);
     lyricsLayout->addSpacing(2);
@@ -200,7 +208,7 @@ void TSettingsForm::buildControls()
     m_skinImage->setToolTip(tr("Skin preview"));
 
     auto* skinLayout = new QVBoxLayout(m_skinGroup);
-    skinLayout->setContentsMargins(8, 6, 8, 8);
+    skinLayout->setContentsMargins(6, 6, 6, 8);
     skinLayout->setSpacing(3);
     skinLayout->addWidget(skinLabel);
     skinLayout->addWidget(m_skinBox);
@@ -230,7 +238,7 @@ void TSettingsForm::buildControls()
 
     // --- layout -----------------------------------------------------------------------
     auto* lowerRow = new QHBoxLayout;
-    lowerRow->setSpacing(6);
+    lowerRow->setSpacing(4);
     lowerRow->addWidget(m_lyricsBox, 1);
     lowerRow->addWidget(m_skinGroup);
 

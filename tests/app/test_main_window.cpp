@@ -1,6 +1,7 @@
 #include "Artwork.h"
 #include "BeatClock.h"
 #include "LiveSettings.h"
+#include "TempoPanel.h"
 #include "MainUnit.h"
 #include "MidiGen.h"
 #include "MidiSystem.h"
@@ -62,7 +63,7 @@ TEST_F(MainWindowTest, StartsFullScreenAt120BesideItsExecutable)
     EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(form->geometry().size(), screen());
     EXPECT_EQ(form->clock().Tempo(), 120);
-    EXPECT_EQ(child<QComboBox>("TempoBox")->currentText(), "Allegro (120 bmp)");
+    EXPECT_EQ(child<QComboBox>("TempoBox")->currentText(), "Allegro (120 bpm)");
     EXPECT_EQ(form->LyricsLabel()->text(), "Welcome to Velmora");
     // The display is centred on the screen; the metronome skin puts the counter
     // 420 pixels below its top.
@@ -128,7 +129,10 @@ TEST_F(MainWindowTest, EveryCommandCarriesItsHintAndShowsWhetherItIsAvailable)
     EXPECT_EQ(child<QWidget>("SettingsLabel")->toolTip(), "Configure Velmora");
     form->SettingsLabelClick();
     EXPECT_TRUE(settingsWindow.isVisible());
+    settingsWindow.hide();
     form->setCommandWindow(TMainForm::CommandWindow::Settings, nullptr);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
 
     struct Item
     {
@@ -140,7 +144,7 @@ TEST_F(MainWindowTest, EveryCommandCarriesItsHintAndShowsWhetherItIsAvailable)
     const Item items[] = {{"Wait", "Wait for Connections\tF5", true, false},
                           {"SyncTo", "Sync with Server\tF6", false, false},
                           {"TextOnly", "Text Only\tF7", true, true},
-                          {"PlaySound1", "Sound Enabled\tF8", false, true}};
+                          {"PlaySound1", "Sound Enabled\tF8", true, true}};
     for (const auto& item : items) {
         auto* action = child<QAction>(item.name);
         ASSERT_NE(action, nullptr) << item.name;
@@ -151,6 +155,13 @@ TEST_F(MainWindowTest, EveryCommandCarriesItsHintAndShowsWhetherItIsAvailable)
     // F5 clicks Wait, which is not available yet: nothing is checked.
     key(Qt::Key_F5);
     EXPECT_FALSE(child<QAction>("Wait")->isChecked());
+    // The sound item's check mark is the sound switch.
+    EXPECT_TRUE(child<QAction>("PlaySound1")->isChecked());
+    key(Qt::Key_F8);
+    EXPECT_FALSE(child<QAction>("PlaySound1")->isChecked());
+    child<QAction>("PlaySound1")->trigger();
+    EXPECT_TRUE(form->clock().soundOn());
+    EXPECT_TRUE(child<QAction>("PlaySound1")->isChecked());
 }
 
 TEST_F(MainWindowTest, TheLyricLineFollowsTheLiveSettings)
@@ -221,27 +232,118 @@ TEST_F(MainWindowTest, KeysActOnlyWhileTheMainWindowIsActiveAndNotFollowingAServ
     form->clock().setPlayMode(velmora::PlayMode::Free);
 }
 
-TEST_F(MainWindowTest, SpaceInTheTempoFieldStartsTheClockAndStillReachesTheField)
+TEST_F(MainWindowTest, TheTempoFieldTakesDigitsAndSpaceStillStartsTheClock)
 {
     auto* edit = child<QSpinBox>("TempoEdit");
     edit->setFocus();
-    int spacesSeen = 0;
-    struct Spy : QObject
-    {
-        int* seen;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space)
-                ++*seen;
-            return false;
-        }
-    } spy;
-    spy.seen = &spacesSeen;
-    edit->installEventFilter(&spy);
-    key(Qt::Key_Space);
+    edit->selectAll();
+    key(Qt::Key_9);
+    key(Qt::Key_0);
+    EXPECT_EQ(form->clock().Tempo(), 90);
+    key(Qt::Key_Space); // the key table acts; the field keeps what was typed
     EXPECT_TRUE(form->clock().Playing());
-    EXPECT_EQ(spacesSeen, 1);
-    edit->removeEventFilter(&spy);
+    EXPECT_EQ(edit->text(), "90");
+    key(Qt::Key_X);
+    key(Qt::Key_Minus);
+    EXPECT_EQ(edit->text(), "90");
+    key(Qt::Key_Space);
+    EXPECT_FALSE(form->clock().Playing());
+}
+
+TEST_F(MainWindowTest, TapTempoAndTheArrowKeys)
+{
+    using velmora::PlayMode;
+    auto* tempoPanel = form->findChild<velmora::TempoPanel*>("TempoPanel");
+    ASSERT_NE(tempoPanel, nullptr);
+    // Two taps 500 ms apart are 120; a pause of more than two seconds starts over.
+    struct Tap
+    {
+        double atMs;
+        int tempo;
+    };
+    form->clock().SetTempo(77);
+    const Tap taps[] = {{1000, 77}, {1500, 120}, {2000, 120}, {5000, 120}, {5750, 80}};
+    for (const auto& t : taps) {
+        tempoPanel->TapLabelClick(t.atMs);
+        EXPECT_EQ(form->clock().Tempo(), t.tempo) << t.atMs;
+    }
+    EXPECT_EQ(child<QComboBox>("TempoBox")->currentText(), "=Custom (80 bpm)=");
+    // Taps too close or too far apart are clamped to the tempo range.
+    tempoPanel->TapLabelClick(9000);
+    tempoPanel->TapLabelClick(9100);
+    EXPECT_EQ(form->clock().Tempo(), 240);
+    tempoPanel->TapLabelClick(20000);
+    tempoPanel->TapLabelClick(21990);
+    tempoPanel->TapLabelClick(23980);
+    EXPECT_EQ(form->clock().Tempo(), 30);
+    tempoPanel->TapLabelClick(30000);
+    tempoPanel->TapLabelClick(31999);
+    EXPECT_EQ(form->clock().Tempo(), 30); // 30 bpm is the slowest a 2 s gap allows
+
+    // T taps too (two at once: the fastest tempo); the arrows step by one.
+    form->clock().SetTempo(100);
+    key(Qt::Key_Up);
+    key(Qt::Key_Up);
+    key(Qt::Key_Down);
+    EXPECT_EQ(form->clock().Tempo(), 101);
+    key(Qt::Key_T);
+    key(Qt::Key_T);
+    EXPECT_EQ(form->clock().Tempo(), 240);
+    // The arrows in a number field step that field only.
+    child<QSpinBox>("Up")->setFocus();
+    key(Qt::Key_Up);
+    EXPECT_EQ(form->clock().Up(), 5);
+    EXPECT_EQ(form->clock().Tempo(), 240);
+
+    // Following a server, neither acts.
+    form->setFocus();
+    form->clock().setPlayMode(PlayMode::SyncClient);
+    key(Qt::Key_Down);
+    key(Qt::Key_T);
+    key(Qt::Key_T);
+    EXPECT_EQ(form->clock().Tempo(), 240);
+    form->clock().setPlayMode(PlayMode::Free);
+}
+
+TEST_F(MainWindowTest, APausedMetronomeSaysSoAndKeepsItsControls)
+{
+    auto* pauseMark = child<QLabel>("PauseMark");
+    ASSERT_NE(pauseMark, nullptr);
+    EXPECT_FALSE(pauseMark->isVisible());
+    form->PlayLabelClick();
+    form->ApplicationEvents1Message(QPoint(500, 500));
+    form->HideTimerTimer();
+    ASSERT_FALSE(form->controlsShown());
+    form->PauseLabelClick();
+    EXPECT_TRUE(pauseMark->isVisible());
+    EXPECT_TRUE(form->controlsShown()); // pausing brings the controls back
+    form->HideTimerTimer();
+    EXPECT_TRUE(form->controlsShown()); // and they stay while paused
+    // The counter is dimmed: its figures are no longer full lime.
+    const QImage counter = form->BarPanel()->grab().toImage();
+    bool fullLime = false;
+    for (int y = 0; y < counter.height(); ++y)
+        for (int x = 0; x < counter.width(); ++x)
+            fullLime = fullLime || counter.pixelColor(x, y) == QColor(0, 255, 0);
+    EXPECT_FALSE(fullLime);
+    form->PauseLabelClick();
+    EXPECT_FALSE(pauseMark->isVisible());
+}
+
+TEST_F(MainWindowTest, TheTempoReadsUnderTheCounter)
+{
+    auto* readout = child<QLabel>("TempoReadout");
+    ASSERT_NE(readout, nullptr);
+    EXPECT_EQ(readout->text(), "♩ = 120  ·  4/4");
+    form->clock().setTimeSignature(6, 8);
+    form->clock().SetTempo(90);
+    EXPECT_EQ(readout->text(), "♩ = 90  ·  6/8");
+    EXPECT_TRUE(readout->isVisible());
+    EXPECT_EQ(readout->y(), form->BarPanel()->geometry().bottom() + 6);
+    key(Qt::Key_F7);
+    EXPECT_FALSE(readout->isVisible()); // the lyrics fill the screen
+    key(Qt::Key_F7);
+    EXPECT_TRUE(readout->isVisible());
 }
 
 TEST_F(MainWindowTest, F7TogglesTextOnlyLikeTheMenuItem)

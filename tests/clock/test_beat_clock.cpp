@@ -104,14 +104,14 @@ TEST(BeatClock, TempoPresetBox)
 
     r.clock.SetTempo(77);
     EXPECT_EQ(r.clock.presetIndex(), 0);
-    EXPECT_EQ(r.clock.presetText(0), "=Custom (77 bps)=");
+    EXPECT_EQ(r.clock.presetText(0), "=Custom (77 bpm)=");
     EXPECT_EQ(r.clock.tempoHint(), "Tempo: 77");
     EXPECT_EQ(r.clock.tempoEditText(), "77");
 
     r.clock.TempoBoxChange(5);
     EXPECT_EQ(r.clock.Tempo(), 120);
     EXPECT_EQ(r.clock.presetIndex(), 5);
-    EXPECT_EQ(r.clock.presetText(0), "=Custom (77 bps)="); // the last custom tempo stays
+    EXPECT_EQ(r.clock.presetText(0), "=Custom (77 bpm)="); // the last custom tempo stays
     r.clock.TempoBoxChange(0);
     EXPECT_EQ(r.clock.Tempo(), 77);
 }

@@ -133,9 +133,10 @@ TEST(AutoHide, FollowingAServerIgnoresTheMouse)
 
 TEST(AutoHide, HidesOnlyWhilePlayingWithControlsShown)
 {
-    EXPECT_TRUE(AutoHide::shouldHide(true, true));
-    EXPECT_FALSE(AutoHide::shouldHide(true, false)); // stopped: never hides
-    EXPECT_FALSE(AutoHide::shouldHide(false, true)); // already hidden
+    EXPECT_TRUE(AutoHide::shouldHide(true, true, false));
+    EXPECT_FALSE(AutoHide::shouldHide(true, false, false)); // stopped: never hides
+    EXPECT_FALSE(AutoHide::shouldHide(false, true, false)); // already hidden
+    EXPECT_FALSE(AutoHide::shouldHide(true, true, true));   // paused: kept in sight
     EXPECT_EQ(AutoHide::verticalShift(false), -40);
     EXPECT_EQ(AutoHide::verticalShift(true), 0);
 }

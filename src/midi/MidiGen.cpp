@@ -164,6 +164,18 @@ std::vector<velmora::StreamEvent> TMidiGen::BuildNoteBuffer(int note) const
     return velmora::BuildStreamBuffer(settings, records, true);
 }
 
+velmora::PhraseDefaults TMidiGen::phraseDefaults() const
+{
+    return {m_octave, m_duration, m_instrument, m_channel};
+}
+
+std::vector<velmora::StreamEvent> TMidiGen::BuildStringBuffer(const QString& S) const
+{
+    const velmora::Phrase phrase = velmora::ParsePlayString(S, phraseDefaults());
+    if (phrase.records.empty()) return {};
+    return velmora::BuildStreamBuffer(Settings(), phrase.records, phrase.chord);
+}
+
 std::vector<velmora::StreamEvent> TMidiGen::LastBuffer() const
 {
     return m_lastBuffer ? *m_lastBuffer : std::vector<velmora::StreamEvent>{};
@@ -180,6 +192,18 @@ bool TMidiGen::PlayNote(int note)
     velmora::GeneratorSettings settings = Settings();
     settings.channel = m_currentChannel;
     return startRecords(velmora::SingleNoteRecords(settings, note, m_duration), true);
+}
+
+bool TMidiGen::PlayString(const QString& S)
+{
+    if (!beginPlay()) return false;
+    velmora::PhraseDefaults defaults = phraseDefaults();
+    defaults.channel = m_currentChannel;
+    const velmora::Phrase phrase = velmora::ParsePlayString(S, defaults);
+    if (phrase.records.empty()) return failStart();
+    // Only one chord of equal notes may bend: the bend rides on the first
+    // note off, and in a melody that is just the first note.
+    return startRecords(phrase.records, phrase.chord);
 }
 
 void TMidiGen::Stop()

@@ -210,14 +210,15 @@ private:
         const auto value = quint32(percussion ? m_percussion : note);
         m_phrase.records.push_back(
             {quint32(m_time), EventKind::NoteOn, value, quint8(m_noteChannel)});
-        m_phrase.records.push_back({quint32(end), EventKind::NoteOff, value, quint8(m_noteChannel)});
+        m_phrase.records.push_back(
+            {quint32(end), EventKind::NoteOff, value, quint8(m_noteChannel)});
     }
 
     PhraseDefaults m_defaults;
     Phrase m_phrase;
-    quint64 m_time = 0;      // running start: the gaps of the items that sounded
-    qint64 m_lastStart = 0;  // last gap written
-    qint64 m_length = -1;    // current length; none given yet
+    quint64 m_time = 0;     // running start: the gaps of the items that sounded
+    qint64 m_lastStart = 0; // last gap written
+    qint64 m_length = -1;   // current length; none given yet
     int m_octave;
     int m_noteChannel = 0;
     int m_percussion = 0;

@@ -11,10 +11,10 @@ namespace velmora {
 // What a phrase takes from the generator that plays it.
 struct PhraseDefaults
 {
-    int octave = 4;      // octave of note names written without one
+    int octave = 4;        // octave of note names written without one
     quint32 duration = 50; // note length while the phrase has given none, 10 ms ticks
-    int instrument = 0;  // 0..127 program, 128..174 percussion sound
-    int channel = 0;     // 0..15; 9 is the percussion channel
+    int instrument = 0;    // 0..127 program, 128..174 percussion sound
+    int channel = 0;       // 0..15; 9 is the percussion channel
 };
 
 // A phrase turned into note records, sorted by time with program changes

@@ -73,27 +73,32 @@ INSTANTIATE_TEST_SUITE_P(
     Phrases, PhraseTable,
     ::testing::Values(
         // Without starts everything sounds together, for the generator's 50 ticks.
-        PhraseCase{"C,E,G", mgCh01,
+        PhraseCase{"C,E,G",
+                   mgCh01,
                    {Piano, on(0, 48), on(0, 52), on(0, 55), off(50, 48), off(0, 52), off(0, 55)},
                    true},
         // Blanks go before the items are split: "CEG" is no note.
         PhraseCase{"c e g", mgCh01, {}, true},
         // Starts are gaps, and an omitted start and length repeat the last ones.
-        PhraseCase{"0;C4;100,100;D,E", mgCh01,
-                   {Piano, on(0, 48), off(100, 48), on(0, 50), off(100, 50), on(0, 52),
-                    off(100, 52)},
-                   false},
+        PhraseCase{
+            "0;C4;100,100;D,E",
+            mgCh01,
+            {Piano, on(0, 48), off(100, 48), on(0, 50), off(100, 50), on(0, 52), off(100, 52)},
+            false},
         // The written octave carries on to the next name.
-        PhraseCase{"C#5, D-", mgCh01, {Piano, on(0, 61), on(0, 61), off(50, 61), off(0, 61)},
-                   true},
+        PhraseCase{"C#5, D-", mgCh01, {Piano, on(0, 61), on(0, 61), off(50, 61), off(0, 61)}, true},
         PhraseCase{"N60;25", mgCh01, {Piano, on(0, 60), off(25, 60)}, true},
         // A program change of the phrase replaces the instrument's, and sorts
         // first wherever it was written.
         PhraseCase{"I40, C4", mgCh01, {{0, {0xC0, 40}}, on(0, 48), off(50, 48)}, true},
         PhraseCase{"C4, I40", mgCh01, {{0, {0xC0, 40}}, on(0, 48), off(50, 48)}, true},
         // A percussion instrument moves the notes to channel 10 as its own key.
-        PhraseCase{"I130, C4, 50;D4", mgCh01,
-                   {{0, {0xC9, 0x7F}}, on(0, 37, 0x99), off(50, 37, 0x99), on(0, 37, 0x99),
+        PhraseCase{"I130, C4, 50;D4",
+                   mgCh01,
+                   {{0, {0xC9, 0x7F}},
+                    on(0, 37, 0x99),
+                    off(50, 37, 0x99),
+                    on(0, 37, 0x99),
                     off(50, 37, 0x99)},
                    false},
         // Note 131 is out of range, but its octave 10 is taken.
@@ -103,15 +108,16 @@ INSTANTIATE_TEST_SUITE_P(
         // An item of control characters only ends the phrase.
         PhraseCase{"C4,\t,D4", mgCh01, {Piano, on(0, 48), off(50, 48)}, true},
         // On channel 10 instrument items are ignored and notes are keys.
-        PhraseCase{"I5, N38", mgCh10, {{0, {0xC9, 0x00}}, on(0, 38, 0x99), off(50, 38, 0x99)},
-                   true},
+        PhraseCase{
+            "I5, N38", mgCh10, {{0, {0xC9, 0x00}}, on(0, 38, 0x99), off(50, 38, 0x99)}, true},
         // A length of 0 keeps the current length...
-        PhraseCase{"C4;30, E4;0, G4", mgCh01,
+        PhraseCase{"C4;30, E4;0, G4",
+                   mgCh01,
                    {Piano, on(0, 48), on(0, 52), on(0, 55), off(30, 48), off(0, 52), off(0, 55)},
                    true},
         // ...which before any length is given is the generator's Duration.
-        PhraseCase{"C4;0, E4;70", mgCh01, {Piano, on(0, 48), on(0, 52), off(50, 48), off(20, 52)},
-                   false},
+        PhraseCase{
+            "C4;0, E4;70", mgCh01, {Piano, on(0, 48), on(0, 52), off(50, 48), off(20, 52)}, false},
         // Fields that do not parse: a bad start, a name outside the table, an
         // octave past 10, an instrument past 174, a signed length.
         PhraseCase{"1x;C4, E+4, C11, I175, C4;-5, N128", mgCh01, {}, false}));
@@ -189,8 +195,8 @@ TEST(PlayString, APhraseWithoutRecordsStopsTheSoundingPlayAndLeavesTheGeneratorR
     ASSERT_TRUE(QTest::qWaitFor([&gen] { return gen.State() == MidiGenState::Idle; }, 5000));
     const auto all = test::bytesOf(out.messages());
     const std::vector<Bytes> tailSent(all.begin() + long(before), all.end());
-    const std::vector<Bytes> expectedTail = {{0x90, 48, 0x7F}, {0x90, 52, 0x7F}, {0x90, 48, 0},
-                                             {0x90, 52, 0}};
+    const std::vector<Bytes> expectedTail = {
+        {0x90, 48, 0x7F}, {0x90, 52, 0x7F}, {0x90, 48, 0}, {0x90, 52, 0}};
     ASSERT_GE(tailSent.size(), expectedTail.size());
     EXPECT_EQ(std::vector<Bytes>(tailSent.end() - 4, tailSent.end()), expectedTail);
 }

@@ -44,9 +44,9 @@ bool isDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-// A whole number written in decimal digits only, as a tick count or an index:
-// nothing for a sign, any other character, an empty text or a value past the
-// 32-bit signed range.
+// A whole number written in decimal digits only: nothing for a sign, any other
+// character, an empty text or a value past 32 bits (a tick count as long as
+// the generator's longest Duration still reads).
 std::optional<qint64> wholeNumber(QStringView text)
 {
     if (text.isEmpty()) return std::nullopt;
@@ -54,7 +54,7 @@ std::optional<qint64> wholeNumber(QStringView text)
     for (QChar c : text) {
         if (!isDigit(c)) return std::nullopt;
         value = value * 10 + (c.unicode() - '0');
-        if (value > std::numeric_limits<qint32>::max()) return std::nullopt;
+        if (value > qint64(LastTick)) return std::nullopt;
     }
     return value;
 }

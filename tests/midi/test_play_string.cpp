@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 using namespace velmora;
 using velmora::test::decodeAll;
@@ -199,4 +200,29 @@ TEST(PlayString, APhraseWithoutRecordsStopsTheSoundingPlayAndLeavesTheGeneratorR
         {0x90, 48, 0x7F}, {0x90, 52, 0x7F}, {0x90, 48, 0}, {0x90, 52, 0}};
     ASSERT_GE(tailSent.size(), expectedTail.size());
     EXPECT_EQ(std::vector<Bytes>(tailSent.end() - 4, tailSent.end()), expectedTail);
+}
+
+TEST(PlayString, TimesStayWithinThe32BitTickCount)
+{
+    constexpr quint32 Longest = std::numeric_limits<quint32>::max();
+    struct Case
+    {
+        const char* phrase;
+        quint32 duration;
+        std::size_t records;
+    } cases[] = {
+        {"N60", Longest, 2},                       // the generator's longest note still plays
+        {"1;N60", Longest, 0},                     // one tick later it would end past the count
+        {"4294967295;N60;0", 0, 2},                // the latest start, a note of no length
+        {"4294967295;N60", 50, 0},                 // ...and with a length
+        {"N60;4294967296", 50, 0},                 // a length past 32 bits does not read
+        {"2147483648;N60,2147483647;N62;1", 0, 2}, // gaps add up; the second ends too late
+    };
+    for (const Case& c : cases) {
+        const Phrase p = ParsePlayString(QString::fromLatin1(c.phrase),
+                                         {4, c.duration, mgAcousticGrandPiano, 0});
+        EXPECT_EQ(p.records.size(), c.records) << c.phrase;
+        for (const NoteRecord& r : p.records)
+            EXPECT_LE(r.time, Longest) << c.phrase;
+    }
 }

@@ -156,10 +156,10 @@ inline constexpr int AboutLinkIndent = 18;             // the link's glyph stand
 inline constexpr QRect AboutVersionRect(16, 112, 180, 14);
 inline constexpr std::string_view TipsImageFile = "images/tips.png";
 inline constexpr QSize TipsSize{275, 156};
-inline constexpr QRect TipTextRect(16, 24, 243, 79);       // Tip
-inline constexpr QRect TipsCheckRect(16, 104, 243, 16);    // TipsBox and CheckLabel
-inline constexpr QRect TipsNextRect(16, 120, 75, 25);      // NextButton
-inline constexpr QRect TipsOkRect(184, 120, 75, 25);       // OKButton
+inline constexpr QRect TipTextRect(16, 24, 243, 79);    // Tip
+inline constexpr QRect TipsCheckRect(16, 104, 243, 16); // TipsBox and CheckLabel
+inline constexpr QRect TipsNextRect(16, 120, 75, 25);   // NextButton
+inline constexpr QRect TipsOkRect(184, 120, 75, 25);    // OKButton
 
 // ---------------------------------------------------------------- colours
 // The counter is drawn in lime on black with a dotted lime outline; the artwork

@@ -1113,6 +1113,227 @@ void makeAppIcons()
     savePng(strip, SettingsStripFile);
 }
 
+// ====================================================================== auxiliary windows
+// The splash, about and tips pictures. Their outlines are cut by the colour
+// key: the shape is drawn antialiased on a transparent canvas and then
+// flattened, every pixel at least half covered kept opaque (over black) and
+// every other one fuchsia, so that no half-fuchsia fringe survives the cut.
+
+QImage flattenOnCutAway(const QImage& art)
+{
+    QImage out(art.size(), QImage::Format_RGB32);
+    for (int y = 0; y < art.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(art.constScanLine(y));
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < art.width(); ++x) {
+            const QRgb px = in[x]; // premultiplied: over black as it stands
+            row[x] = qAlpha(px) < 128 ? QRgb(0xFF000000u | CutAwayFuchsia)
+                                      : qRgb(qRed(px), qGreen(px), qBlue(px));
+        }
+    }
+    return out;
+}
+
+// A body with a crisp lime edge 1.5 pixels wide inside its outline.
+void shapedBody(QPainter& p, const QPainterPath& outline, const QPainterPath& inner)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(PanelEdge);
+    p.drawPath(outline);
+    const QRectF box = outline.boundingRect();
+    QLinearGradient g(box.topLeft(), box.bottomLeft());
+    g.setColorAt(0, QColor(0x1A, 0x22, 0x1A));
+    g.setColorAt(1, QColor(0x06, 0x08, 0x06));
+    p.setBrush(g);
+    p.drawPath(inner);
+}
+
+QPainterPath roundedBody(QRectF r, double radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    return path;
+}
+
+QPainterPath badgeOutline(QPointF c, double r)
+{
+    QPainterPath path;
+    path.addEllipse(c, r, r);
+    return path;
+}
+
+// The round badge with a metronome, poking out of the body's top edge.
+void metronomeBadge(QPainter& p, QPointF c, double r)
+{
+    QRadialGradient bg(c - QPointF(0, r * 0.35), r * 1.2);
+    bg.setColorAt(0, QColor(0x1E, 0x36, 0x1E));
+    bg.setColorAt(1, QColor(0x05, 0x0B, 0x05));
+    p.setPen(QPen(Lime, 2));
+    p.setBrush(bg);
+    p.drawEllipse(c, r - 2.5, r - 2.5);
+    p.setPen(QPen(GreenDim, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(c, r - 6, r - 6);
+
+    const double s = r / 58.0; // drawn for a badge of radius 58
+    const auto at = [&](double x, double y) { return c + QPointF(x * s, y * s); };
+    p.setPen(QPen(QColor(0x3A, 0xA0, 0x3A), 2.4 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(QColor(0x0E, 0x1E, 0x0E));
+    p.drawPolygon(QPolygonF{{at(-9, -36), at(9, -36), at(30, 34), at(-30, 34)}});
+    p.setPen(QPen(GreenDim, 1.2 * s));
+    for (int i = 0; i < 5; ++i) {
+        const double y = -22 + i * 9.0;
+        const double half = 6 + (y + 36) * 0.3;
+        p.drawLine(at(-half * 0.35, y), at(half * 0.35, y));
+    }
+    const QPointF pivot = at(0, 24);
+    const QPointF tip = at(24, -38);
+    glow(p, tip, 16 * s, Lime, 0.55);
+    p.setPen(QPen(Lime, 4 * s, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(pivot, tip);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Lime);
+    p.save();
+    p.translate(pivot + (tip - pivot) * 0.6);
+    p.rotate(std::atan2(24.0, 62.0) * 180 / Pi);
+    p.drawPolygon(QPolygonF{{QPointF(-6 * s, -6 * s), QPointF(6 * s, -6 * s),
+                             QPointF(8.5 * s, 6 * s), QPointF(-8.5 * s, 6 * s)}});
+    p.restore();
+    p.setBrush(QColor(0x3A, 0xA0, 0x3A));
+    p.drawEllipse(pivot, 3.6 * s, 3.6 * s);
+}
+
+void spacedText(QPainter& p, QRectF r, const QString& text, int px, double spacing, QColor c,
+                bool bold, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    QFont f = uiFont(px, bold);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    p.setFont(f);
+    p.setPen(c);
+    p.drawText(r, align, text);
+}
+
+void makeSplash()
+{
+    const QRectF body(0, 36, SplashSize.width(), SplashSize.height() - 36);
+    const QPointF badge(218, 78);
+    constexpr double BadgeRadius = 50;
+    QImage art = canvas(SplashSize);
+    {
+        QPainter p(&art);
+        aa(p);
+        shapedBody(p, roundedBody(body, 16).united(badgeOutline(badge, BadgeRadius)),
+                   roundedBody(body.adjusted(1.5, 1.5, -1.5, -1.5), 14.5)
+                       .united(badgeOutline(badge, BadgeRadius - 1.5)));
+        metronomeBadge(p, badge, BadgeRadius);
+
+        spacedText(p, QRectF(18, 50, 140, 30), QStringLiteral("VELMORA"), 22, 2.5, Lime, true);
+        p.setPen(QPen(GreenDim, 1));
+        p.drawLine(QPointF(18, 86.5), QPointF(150, 86.5));
+        spacedText(p, QRectF(18, 92, 152, 16), QStringLiteral("Metronome for musicians"), 11, 0.2,
+                   TextLight, false);
+
+        // The progress line: a dark inset with LoadingLabel's text on it.
+        const QRectF box = QRectF(SplashLoadingRect).adjusted(-5, -4, 5, 4);
+        p.setPen(QPen(GreenDim, 1));
+        p.setBrush(QColor(0x03, 0x06, 0x03));
+        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < 3; ++i) {
+            QColor dot = Lime;
+            dot.setAlphaF(float(0.9 - 0.3 * i));
+            p.setBrush(dot);
+            p.drawEllipse(QPointF(box.right() + 12 + 9 * i, box.center().y()), 2.2, 2.2);
+        }
+        spacedText(p, QRectF(18, 182, 240, 14), QStringLiteral("Quorvane"), 10, 1.0,
+                   QColor(0x6E, 0x9A, 0x6E), false);
+    }
+    savePng(flattenOnCutAway(art), SplashImageFile);
+}
+
+// A small globe and a small envelope, the kinds of the about window's links.
+void linkGlyph(QPainter& p, QRectF box, bool mail)
+{
+    p.save();
+    p.setPen(QPen(LimeSoft, 1.1));
+    p.setBrush(Qt::NoBrush);
+    if (mail) {
+        const QRectF r = box.adjusted(0.5, 2, -0.5, -2);
+        p.drawRoundedRect(r, 1.5, 1.5);
+        p.drawPolyline(QPolygonF{{r.topLeft() + QPointF(0.5, 0.5),
+                                  QPointF(r.center().x(), r.center().y() + 0.8),
+                                  r.topRight() + QPointF(-0.5, 0.5)}});
+    } else {
+        const QRectF r = box.adjusted(0.5, 0.5, -0.5, -0.5);
+        p.drawEllipse(r);
+        p.drawEllipse(
+            QRectF(r.center().x() - r.width() * 0.22, r.top(), r.width() * 0.44, r.height()));
+        p.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()));
+    }
+    p.restore();
+}
+
+void makeAbout()
+{
+    const QRectF body(0, 24, AboutSize.width(), AboutSize.height() - 24);
+    const QPointF badge(234, 50);
+    constexpr double BadgeRadius = 34;
+    QImage art = canvas(AboutSize);
+    {
+        QPainter p(&art);
+        aa(p);
+        shapedBody(p, roundedBody(body, 16).united(badgeOutline(badge, BadgeRadius)),
+                   roundedBody(body.adjusted(1.5, 1.5, -1.5, -1.5), 14.5)
+                       .united(badgeOutline(badge, BadgeRadius - 1.5)));
+        metronomeBadge(p, badge, BadgeRadius);
+
+        spacedText(p, QRectF(16, 32, 170, 24), QStringLiteral("VELMORA"), 20, 3.0, Lime, true);
+        p.setPen(QPen(GreenDim, 1));
+        p.drawLine(QPointF(16, 58.5), QPointF(192, 58.5));
+        linkGlyph(p, QRectF(AboutWebRect.left(), AboutWebRect.top(), 13, 13), false);
+        linkGlyph(p, QRectF(AboutMailRect.left(), AboutMailRect.top(), 13, 13), true);
+
+        p.drawLine(QPointF(16, 106.5), QPointF(259, 106.5));
+        const QColor dim(0x9C, 0xC8, 0x98);
+        spacedText(p, QRectF(16, 130, 243, 14), QStringLiteral("A metronome for musicians"), 11,
+                   0.2, TextLight, false);
+        spacedText(p, QRectF(16, 146, 243, 14), QStringLiteral("Made by Quorvane"), 11, 0.2, dim,
+                   false);
+        spacedText(p, QRectF(0, 180, AboutSize.width(), 14),
+                   QStringLiteral("Click or press any key to close"), 10, 0.3,
+                   QColor(0x6E, 0x9A, 0x6E), false, Qt::AlignCenter);
+    }
+    savePng(flattenOnCutAway(art), AboutImageFile);
+}
+
+void makeTips()
+{
+    const QRectF body(0, 0, TipsSize.width(), TipsSize.height());
+    QImage art = canvas(TipsSize);
+    {
+        QPainter p(&art);
+        aa(p);
+        shapedBody(p, roundedBody(body, 14),
+                   roundedBody(body.adjusted(1.5, 1.5, -1.5, -1.5), 12.5));
+        // A light bulb before the title.
+        const QPointF c(24, 11.5);
+        glow(p, c, 9, Lime, 0.35);
+        p.setPen(QPen(Lime, 1.3));
+        p.setBrush(QColor(0x1E, 0x4A, 0x1E));
+        p.drawEllipse(c, 4.6, 4.6);
+        p.setPen(QPen(LimeSoft, 1.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(c.x() - 2, c.y() + 6.5), QPointF(c.x() + 2, c.y() + 6.5));
+        p.drawLine(QPointF(c.x() - 1.4, c.y() + 8.5), QPointF(c.x() + 1.4, c.y() + 8.5));
+        spacedText(p, QRectF(34, 3, 200, 18), QStringLiteral("Tips on Startup"), 12, 0.6, Lime,
+                   true);
+        // A frame around the tip's text box, which draws the inside itself.
+        p.setPen(QPen(GreenDim, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(TipTextRect).adjusted(-1.5, -1.5, 1.5, 1.5), 3, 3);
+    }
+    savePng(flattenOnCutAway(art), TipsImageFile);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1132,6 +1353,9 @@ int main(int argc, char** argv)
         makeTempoPanel();
         makeMenuIcons();
         makeAppIcons();
+        makeSplash();
+        makeAbout();
+        makeTips();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velmora_artgen: %s\n", e.what());
         return 1;

@@ -140,6 +140,27 @@ inline constexpr QSize SettingsStripSize{100, 343};
 inline constexpr std::string_view AppIconFile = "images/velmora.png"; // 256 x 256
 inline constexpr std::string_view AppIcon64File = "images/velmora64.png";
 
+// ---------------------------------------------------------------- auxiliary windows
+// The splash, about and tips windows take their outline from their pictures:
+// every fuchsia pixel (CutAwayFuchsia) is cut away. 24-bit pictures; the
+// rectangles are where the windows lay their controls over them.
+inline constexpr unsigned CutAwayFuchsia = 0xFF00FF;
+inline constexpr std::string_view SplashImageFile = "images/splash.png";
+inline constexpr QSize SplashSize{275, 207};
+inline constexpr QRect SplashLoadingRect(18, 150, 151, 18); // LoadingLabel
+inline constexpr std::string_view AboutImageFile = "images/about.png";
+inline constexpr QSize AboutSize{275, 207};
+inline constexpr QRect AboutWebRect(16, 65, 185, 13);  // WebLabel
+inline constexpr QRect AboutMailRect(16, 86, 165, 13); // MailLabel
+inline constexpr int AboutLinkIndent = 18;             // the link's glyph stands before its text
+inline constexpr QRect AboutVersionRect(16, 112, 180, 14);
+inline constexpr std::string_view TipsImageFile = "images/tips.png";
+inline constexpr QSize TipsSize{275, 156};
+inline constexpr QRect TipTextRect(16, 24, 243, 79);    // Tip
+inline constexpr QRect TipsCheckRect(16, 104, 243, 16); // TipsBox and CheckLabel
+inline constexpr QRect TipsNextRect(16, 120, 75, 25);   // NextButton
+inline constexpr QRect TipsOkRect(184, 120, 75, 25);    // OKButton
+
 // ---------------------------------------------------------------- colours
 // The counter is drawn in lime on black with a dotted lime outline; the artwork
 // takes its accents from the same lime.

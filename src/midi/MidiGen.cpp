@@ -161,6 +161,18 @@ std::vector<velmora::StreamEvent> TMidiGen::buildNoteBuffer(int note) const
     return velmora::buildStreamBuffer(settings, records, true);
 }
 
+velmora::PhraseDefaults TMidiGen::phraseDefaults() const
+{
+    return {m_octave, m_duration, m_instrument, m_channel};
+}
+
+std::vector<velmora::StreamEvent> TMidiGen::buildStringBuffer(const QString& S) const
+{
+    const velmora::Phrase phrase = velmora::parsePlayString(S, phraseDefaults());
+    if (phrase.records.empty()) return {};
+    return velmora::buildStreamBuffer(Settings(), phrase.records, phrase.chord);
+}
+
 std::vector<velmora::StreamEvent> TMidiGen::lastBuffer() const
 {
     return m_lastBuffer ? *m_lastBuffer : std::vector<velmora::StreamEvent>{};
@@ -177,6 +189,18 @@ bool TMidiGen::PlayNote(int note)
     velmora::GeneratorSettings settings = Settings();
     settings.channel = m_currentChannel;
     return startRecords(velmora::singleNoteRecords(settings, note, m_duration), true);
+}
+
+bool TMidiGen::PlayString(const QString& S)
+{
+    if (!beginPlay()) return false;
+    velmora::PhraseDefaults defaults = phraseDefaults();
+    defaults.channel = m_currentChannel;
+    const velmora::Phrase phrase = velmora::parsePlayString(S, defaults);
+    if (phrase.records.empty()) return failStart();
+    // Only one chord of equal notes may bend: the bend rides on the first
+    // note off, and in a melody that is just the first note.
+    return startRecords(phrase.records, phrase.chord);
 }
 
 void TMidiGen::Stop()

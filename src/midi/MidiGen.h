@@ -2,9 +2,11 @@
 
 #include "MidiStream.h"
 #include "MidiSystem.h"
+#include "PlayString.h"
 #include "StreamBuffer.h"
 
 #include <QObject>
+#include <QString>
 
 #include <memory>
 #include <vector>
@@ -307,6 +309,10 @@ public:
     bool Play();
     // Plays one note of Duration ticks (10 ms each). True when the stream started.
     bool PlayNote(int note);
+    // Plays a phrase of the play-string language (PlayString.h) with the
+    // current properties. False, after any sounding play has been stopped,
+    // when the phrase gives no records.
+    bool PlayString(const QString& S);
     // Ends repeating; a sounding stream is stopped at once.
     void Stop();
 
@@ -315,6 +321,8 @@ public:
     velmora::GeneratorSettings Settings() const;
     // The buffer PlayNote(note) would build with the current properties.
     std::vector<velmora::StreamEvent> buildNoteBuffer(int note) const;
+    // The buffer PlayString(S) would build; empty when the phrase gives no records.
+    std::vector<velmora::StreamEvent> buildStringBuffer(const QString& S) const;
     // The buffer of the last play that got as far as building one.
     std::vector<velmora::StreamEvent> lastBuffer() const;
     int instanceNumber() const { return m_instance; }
@@ -325,6 +333,7 @@ signals:
 private:
     using Buffer = velmora::MidiStream::Buffer;
 
+    velmora::PhraseDefaults phraseDefaults() const;
     bool beginPlay();
     bool startRecords(const std::vector<velmora::NoteRecord>& records, bool allowPitchBend);
     bool failStart();

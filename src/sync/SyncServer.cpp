@@ -32,6 +32,8 @@ public:
         : QObject(parent), m_socket(socket), m_snapshot(snapshot), m_ended(std::move(ended))
     {
         m_socket->setParent(this);
+        // Replies are small and wanted at once: no waiting to fill a segment.
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_idle.setSingleShot(true);
         m_idle.setInterval(idleTimeout);
         connect(&m_idle, &QTimer::timeout, this, &ServerConnection::end);
@@ -65,6 +67,7 @@ private:
             // line, gets nothing. Our own client never sends anything else.
             if (line == "t") m_socket->write(StatusReply(m_snapshot()));
         }
+        m_socket->flush(); // the replies leave now, not on the next turn of the loop
         m_pending.remove(0, start);
         if (m_pending.size() > MaxSyncLineBytes) return end();
         if (m_socket->bytesToWrite() > MaxUnreadReplyBytes) return end();

@@ -157,6 +157,27 @@ TEST(SyncServer, ALineOverTheLimitEndsTheConnection)
     }
 }
 
+TEST(SyncServer, APeerThatAsksButNeverReadsIsCutOff)
+{
+    ServerRig rig;
+    QTcpSocket greedy;
+    ASSERT_TRUE(connectPeer(greedy, rig.port()));
+    // Thirty megabytes of replies asked for, none read.
+    const QByteArray requests = QByteArray("t\n").repeated(64 * 1024);
+    for (int i = 0; i < 16 && greedy.state() == QAbstractSocket::ConnectedState; ++i) {
+        greedy.write(requests);
+        greedy.waitForBytesWritten(10000);
+    }
+    ASSERT_TRUE(waitUntil([&] { return rig.server.connectionCount() == 0; }));
+
+    // The others are served as before.
+    QTcpSocket other;
+    ASSERT_TRUE(connectPeer(other, rig.port()));
+    other.write("t\n");
+    const QByteArray expected = SyncGreeting.toByteArray() + StatusReply(rig.state.get());
+    EXPECT_EQ(readBytes(other, expected.size()), expected);
+}
+
 TEST(SyncServer, ASilentConnectionIsClosedAfterTheIdleTimeAndABusyOneStays)
 {
     ScriptedState state;

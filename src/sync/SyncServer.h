@@ -47,7 +47,7 @@ public:
     quint16 serverPort() const;
     int connectionCount() const { return m_connectionCount.load(); }
 
-    // How long a connection may stay silent; applies to connections accepted later.
+    // How long a connection may stay silent; takes effect at the next listen().
     void setIdleTimeout(std::chrono::milliseconds timeout) { m_idleTimeout = timeout; }
 
 private:

@@ -23,7 +23,6 @@
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUndoStack>
@@ -569,7 +568,9 @@ void TEditorForm::EditorEdited(int row, const QString& text)
 {
     if (const auto error = m_document.editPosition(row, text)) {
         // The view is still committing the edit; the box waits until it is done.
-        QTimer::singleShot(0, this, [this, message = *error] { m_questions.showError(this, message); });
+        QMetaObject::invokeMethod(
+            this, [this, message = *error] { m_questions.showError(this, message); },
+            Qt::QueuedConnection);
     }
 }
 

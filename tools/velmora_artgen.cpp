@@ -1124,11 +1124,11 @@ void makeAppIcons()
 
 namespace editorart {
 
-const QColor Ink(0xD8, 0xF2, 0xD2);       // outlines and paper
-const QColor InkDim(0x8F, 0xB8, 0x8A);    // lines written on paper
-const QColor Accent(0x3D, 0xE0, 0x3D);    // what the command adds or moves
-const QColor Wood(0xD9, 0xA0, 0x4A);      // metronome and drum bodies
-const QColor Remove(0xF0, 0x5A, 0x48);    // delete
+const QColor Ink(0xD8, 0xF2, 0xD2);    // outlines and paper
+const QColor InkDim(0x8F, 0xB8, 0x8A); // lines written on paper
+const QColor Accent(0x3D, 0xE0, 0x3D); // what the command adds or moves
+const QColor Wood(0xD9, 0xA0, 0x4A);   // metronome and drum bodies
+const QColor Remove(0xF0, 0x5A, 0x48); // delete
 const QColor TileBase(0x13, 0x1B, 0x13);
 
 QPen outline(QColor c, double width = 1.6)
@@ -1151,9 +1151,9 @@ void sheet(QPainter& p, QRectF r)
     p.setBrush(QColor(0x24, 0x33, 0x24));
     p.drawPath(page);
     p.setBrush(Ink);
-    p.drawPolygon(QPolygonF{{QPointF(r.right() - fold, r.top()),
-                             QPointF(r.right() - fold, r.top() + fold),
-                             QPointF(r.right(), r.top() + fold)}});
+    p.drawPolygon(
+        QPolygonF{{QPointF(r.right() - fold, r.top()), QPointF(r.right() - fold, r.top() + fold),
+                   QPointF(r.right(), r.top() + fold)}});
 }
 
 void plusBadge(QPainter& p, QPointF c)
@@ -1215,8 +1215,8 @@ void drawOpen(QPainter& p)
     p.drawPath(back);
     p.setPen(outline(Wood.lighter(115), 1.2));
     p.setBrush(Wood);
-    p.drawPolygon(QPolygonF{{QPointF(6, 10.5), QPointF(22.5, 10.5), QPointF(19.5, 19.5),
-                             QPointF(2.5, 19.5)}});
+    p.drawPolygon(QPolygonF{
+        {QPointF(6, 10.5), QPointF(22.5, 10.5), QPointF(19.5, 19.5), QPointF(2.5, 19.5)}});
 }
 
 void drawSave(QPainter& p)
@@ -1233,9 +1233,9 @@ void drawSave(QPainter& p)
     p.drawPath(body);
     p.setPen(Qt::NoPen);
     p.setBrush(Ink);
-    p.drawRect(QRectF(7, 3.7, 9, 5.6));         // shutter
+    p.drawRect(QRectF(7, 3.7, 9, 5.6)); // shutter
     p.setBrush(QColor(0x2E, 0x6E, 0xB8));
-    p.drawRect(QRectF(13, 4.6, 2, 3.8));        // its window
+    p.drawRect(QRectF(13, 4.6, 2, 3.8)); // its window
     p.setBrush(QColor(0xF2, 0xF6, 0xF0));
     p.drawRoundedRect(QRectF(6, 12.5, 12, 7.5), 1, 1); // label
     p.setPen(QPen(InkDim, 1));
@@ -1248,12 +1248,12 @@ void drawTempo(QPainter& p)
     // A small metronome with its rod swung to the right.
     p.setPen(outline(Wood.lighter(120), 1.3));
     p.setBrush(Wood);
-    p.drawPolygon(QPolygonF{{QPointF(9.5, 2.5), QPointF(14.5, 2.5), QPointF(20.5, 21.5),
-                             QPointF(3.5, 21.5)}});
+    p.drawPolygon(QPolygonF{
+        {QPointF(9.5, 2.5), QPointF(14.5, 2.5), QPointF(20.5, 21.5), QPointF(3.5, 21.5)}});
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x3A, 0x26, 0x10));
-    p.drawPolygon(QPolygonF{{QPointF(10.2, 5), QPointF(13.8, 5), QPointF(16.6, 15),
-                             QPointF(7.4, 15)}});
+    p.drawPolygon(
+        QPolygonF{{QPointF(10.2, 5), QPointF(13.8, 5), QPointF(16.6, 15), QPointF(7.4, 15)}});
     p.setBrush(Wood.darker(160));
     p.drawRect(QRectF(3.5, 17, 17, 4.5));
     p.setPen(QPen(Ink, 1.6, Qt::SolidLine, Qt::RoundCap));
@@ -1317,14 +1317,15 @@ void drawDelete(QPainter& p)
 void drawTime(QPainter& p)
 {
     // A time signature as it stands on a staff: two figures, one above the other.
-    p.setPen(QPen(InkDim, 0.9));
+    // The lines lie on pixel centres, so they stay crisp at 24 pixels.
+    p.setPen(QPen(InkDim, 1.0));
     for (int i = 0; i < 5; ++i)
-        p.drawLine(QPointF(1.5, 3.5 + 4.25 * i), QPointF(22.5, 3.5 + 4.25 * i));
-    QFont f = uiFont(11, true);
+        p.drawLine(QPointF(1.5, 3.5 + 4 * i), QPointF(22.5, 3.5 + 4 * i));
+    QFont f = uiFont(12, true);
     p.setFont(f);
     p.setPen(Accent);
-    p.drawText(QRectF(4, 1.5, 16, 10.5), Qt::AlignCenter, QStringLiteral("3"));
-    p.drawText(QRectF(4, 10, 16, 10.5), Qt::AlignCenter, QStringLiteral("4"));
+    p.drawText(QRectF(4, 0.5, 16, 11), Qt::AlignCenter, QStringLiteral("3"));
+    p.drawText(QRectF(4, 8.5, 16, 11), Qt::AlignCenter, QStringLiteral("4"));
 }
 
 void drawPlaylist(QPainter& p)
@@ -1393,8 +1394,9 @@ QImage bandTile()
     const double gap = 7;
     p.setPen(QPen(QColor(0x3C, 0x8C, 0x3C, 70), 1));
     for (int i = 0; i < 5; ++i)
-        p.drawLine(QPointF(0, top + gap * i + 0.5), QPointF(BandTileSize.width(), top + gap * i + 0.5));
-    const QColor note(0x5C, 0xC0, 0x5C, 64);
+        p.drawLine(QPointF(0, top + gap * i + 0.5),
+                   QPointF(BandTileSize.width(), top + gap * i + 0.5));
+    const QColor note(0x5C, 0xC0, 0x5C, 48);
     // Heads on lines and spaces, far enough from the edges that none is cut.
     const struct
     {
@@ -1415,8 +1417,8 @@ void makeEditorArt()
 {
     using namespace editorart;
     // In the order of EditorIconFiles.
-    void (*const draws[])(QPainter&) = {drawLyrics, drawOpen,   drawSave,   drawTempo,
-                                        drawNew,    drawProperties, drawDelete, drawTime,
+    void (*const draws[])(QPainter&) = {drawLyrics,   drawOpen,       drawSave,   drawTempo,
+                                        drawNew,      drawProperties, drawDelete, drawTime,
                                         drawPlaylist, drawInstrument};
     static_assert(std::size(draws) == EditorIconFiles.size());
     for (std::size_t i = 0; i < EditorIconFiles.size(); ++i)

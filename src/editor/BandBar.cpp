@@ -17,8 +17,9 @@ const QColor BandLine(0x2E, 0x52, 0x2E);
 
 BandBar::BandBar(const QString& runtimeDir, QWidget* parent)
     : QWidget(parent),
-      m_tile(QDir(runtimeDir).filePath(QString::fromLatin1(artwork::BandTileFile.data(),
-                                                           qsizetype(artwork::BandTileFile.size()))))
+      m_tile(QDir(runtimeDir)
+                 .filePath(QString::fromLatin1(artwork::BandTileFile.data(),
+                                               qsizetype(artwork::BandTileFile.size()))))
 {
     setObjectName(QStringLiteral("CoolBar1"));
     auto* layout = new QVBoxLayout(this);

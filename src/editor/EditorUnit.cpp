@@ -56,10 +56,10 @@ struct ButtonDef
 constexpr std::array<ButtonDef, TEditorForm::ButtonCount> Buttons{{
     {TEditorForm::Button::New, "NewButton", "New", "New Song", 4, &TEditorForm::NewButtonClick,
      false},
-    {TEditorForm::Button::Open, "OpenButton", "Open", "Open Song", 1,
-     &TEditorForm::OpenButtonClick, false},
-    {TEditorForm::Button::Save, "SaveButton", "Save", "Save Song", 2,
-     &TEditorForm::SaveButtonClick, false},
+    {TEditorForm::Button::Open, "OpenButton", "Open", "Open Song", 1, &TEditorForm::OpenButtonClick,
+     false},
+    {TEditorForm::Button::Save, "SaveButton", "Save", "Save Song", 2, &TEditorForm::SaveButtonClick,
+     false},
     {TEditorForm::Button::ToPlayList, "ToPlayListButton", "To PlayList",
      "Save, send to PlayList and close", 8, &TEditorForm::ToPlayListButtonClick, false},
     {TEditorForm::Button::Tempo, "TempoButton", "Tempo", "Change Tempo", 3,
@@ -86,7 +86,8 @@ QString toQString(std::string_view s)
 class PositionDelegate : public QStyledItemDelegate
 {
 public:
-    PositionDelegate(TEditorForm& form, QObject* parent) : QStyledItemDelegate(parent), m_form(&form)
+    PositionDelegate(TEditorForm& form, QObject* parent)
+        : QStyledItemDelegate(parent), m_form(&form)
     {
     }
 
@@ -356,8 +357,9 @@ void TEditorForm::FormCreate()
         const QString path = QDir(m_runtimeDir).filePath(toQString(artwork::EditorIconFiles[i]));
         const QPixmap picture(path);
         if (picture.isNull()) {
-            m_questions.showError(this, QStringLiteral("Cannot read the icon \"%1\".")
-                                            .arg(QDir::toNativeSeparators(path)));
+            m_questions.showError(
+                this,
+                QStringLiteral("Cannot read the icon \"%1\".").arg(QDir::toNativeSeparators(path)));
             break;
         }
         icons[i] = QIcon(picture);

@@ -12,7 +12,6 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-
 namespace {
 
 constexpr QSize ClientSize{312, 101};

@@ -114,8 +114,8 @@ void TInstrumentForm::OKButtonClick()
 {
     // Without a choice the text is empty, and the row names no instrument; the
     // players keep their sound for such a row.
-    const QString name = m_instrumentsBox->currentIndex() < 0 ? QString()
-                                                              : m_instrumentsBox->currentText();
+    const QString name =
+        m_instrumentsBox->currentIndex() < 0 ? QString() : m_instrumentsBox->currentText();
     accept();
     Q_EMIT instrumentConfirmed(name);
 }

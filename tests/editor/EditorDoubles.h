@@ -53,8 +53,7 @@ private:
         if (answer.isEmpty()) return std::nullopt;
         return answer;
     }
-    template <typename T>
-    static T take(std::deque<T>& queue, T fallback)
+    template <typename T> static T take(std::deque<T>& queue, T fallback)
     {
         if (queue.empty()) return fallback;
         T value = queue.front();

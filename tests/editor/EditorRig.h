@@ -21,7 +21,10 @@
 class EditorRig : public ::testing::Test
 {
 protected:
-    static QColor iconColor(std::size_t index) { return QColor::fromHsv(int(index) * 36, 255, 255); }
+    static QColor iconColor(std::size_t index)
+    {
+        return QColor::fromHsv(int(index) * 36, 255, 255);
+    }
 
     void SetUp() override
     {
@@ -43,7 +46,8 @@ protected:
     QString iconPath(std::size_t index) const
     {
         const auto name = velmora::artwork::EditorIconFiles[index];
-        return QDir(runtime.path()).filePath(QString::fromLatin1(name.data(), qsizetype(name.size())));
+        return QDir(runtime.path())
+            .filePath(QString::fromLatin1(name.data(), qsizetype(name.size())));
     }
 
     TEditorForm& create()

@@ -42,19 +42,25 @@ int main(int argc, char** argv)
         const char* value;
     };
     const Row rows[] = {
-        {0, 1, "Time Signature", "3/4"},       {0, 1, "Change Tempo", "96"},
-        {0, 1, "Change Instrument", "Cowbell"}, {1, 1, "Display Lyrics", "Morning comes"},
-        {3, 1, "Display Lyrics", "over the hills"}, {5, 1, "Display Lyrics", "and the river"},
-        {7, 1, "Change Tempo", "104"},          {8, 1, "Time Signature", "4/4"},
-        {8, 3, "Display Lyrics", "runs to the sea"}, {12, 1, "Change Instrument", "Claves"},
-        {12, 2, "Display Lyrics", ""},          {16, 1, "Change Tempo", "90"},
+        {0, 1, "Time Signature", "3/4"},
+        {0, 1, "Change Tempo", "96"},
+        {0, 1, "Change Instrument", "Cowbell"},
+        {1, 1, "Display Lyrics", "Morning comes"},
+        {3, 1, "Display Lyrics", "over the hills"},
+        {5, 1, "Display Lyrics", "and the river"},
+        {7, 1, "Change Tempo", "104"},
+        {8, 1, "Time Signature", "4/4"},
+        {8, 3, "Display Lyrics", "runs to the sea"},
+        {12, 1, "Change Instrument", "Claves"},
+        {12, 2, "Display Lyrics", ""},
+        {16, 1, "Change Tempo", "90"},
     };
     for (const Row& r : rows)
         editor.AddInstruction(r.bar, r.beat, r.type, r.value);
     editor.Document().setTitle(QStringLiteral("Morning Song"));
     editor.Document().SaveSong(QDir::temp().filePath(QStringLiteral("Morning Song.xms")));
     editor.AddInstruction(20, 1, QStringLiteral("Display Lyrics"), QStringLiteral("(end)"));
-    editor.Editor()->selectRow(8);
+    editor.Editor()->selectRow(7);
     editor.show();
     QApplication::processEvents();
     const QImage shot = editor.grab().toImage();
@@ -75,7 +81,8 @@ int main(int argc, char** argv)
     editor.InstrumentButtonClick();
     editor.InstrumentForm().InstrumentsBox()->setCurrentIndex(23);
     QApplication::processEvents();
-    ok = editor.InstrumentForm().grab().save(out.filePath(QStringLiteral("editor_instrument.png"))) &&
+    ok = editor.InstrumentForm().grab().save(
+             out.filePath(QStringLiteral("editor_instrument.png"))) &&
          ok;
     editor.InstrumentForm().CancelButtonClick();
 
@@ -83,7 +90,8 @@ int main(int argc, char** argv)
     editor.PropertiesForm().Artist()->setText(QStringLiteral("The Velmora Band"));
     editor.PropertiesForm().Author()->setText(QStringLiteral("A. Composer"));
     QApplication::processEvents();
-    ok = editor.PropertiesForm().grab().save(out.filePath(QStringLiteral("editor_properties.png"))) &&
+    ok = editor.PropertiesForm().grab().save(
+             out.filePath(QStringLiteral("editor_properties.png"))) &&
          ok;
     return ok ? 0 : 1;
 }

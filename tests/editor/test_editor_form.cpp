@@ -185,9 +185,13 @@ TEST_F(EditorFormTest, InPlacePositionEdits)
         {"7", false, before, "1.1"},
         {"x.y", false, before, "1.1"},
         {"7.0", false, before, "1.1"},
-        {"7.2", true, {"4.1 Display Lyrics a", "7.2 Change Tempo 90", "9.1 Display Lyrics b"},
+        {"7.2",
+         true,
+         {"4.1 Display Lyrics a", "7.2 Change Tempo 90", "9.1 Display Lyrics b"},
          "7.2"},
-        {"-1.1", true, {"-1.1 Change Tempo 90", "4.1 Display Lyrics a", "9.1 Display Lyrics b"},
+        {"-1.1",
+         true,
+         {"-1.1 Change Tempo 90", "4.1 Display Lyrics a", "9.1 Display Lyrics b"},
          "0.1"},
     };
     for (const Case& c : cases) {
@@ -292,8 +296,8 @@ TEST_F(EditorFormTest, UnsavedChangesAreSavedDiscardedOrKept)
         const char* name;
         Op op;
         SaveChangesAnswer answer;
-        bool goesOn;      // the operation (or the exit) went ahead
-        bool boundSaved;  // the bound file holds the unsaved row afterwards
+        bool goesOn;     // the operation (or the exit) went ahead
+        bool boundSaved; // the bound file holds the unsaved row afterwards
     };
     const Case cases[] = {
         {"New, Save", Op::New, SaveChangesAnswer::Save, true, true},

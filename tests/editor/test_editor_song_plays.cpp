@@ -97,9 +97,9 @@ TEST_F(EditorSongPlays, ASongWrittenFromScratchPlaysFromThePlaylist)
     e.action(Button::Instrument)->trigger();
     e.InstrumentForm().InstrumentsBox()->setCurrentText("Claves");
     QTest::mouseClick(e.InstrumentForm().OKButton(), Qt::LeftButton);
-    ASSERT_EQ(rows(), (QStringList{"0.1 Change Tempo 90", "0.1 Time Signature 3/4",
-                                   "2.1 Display Lyrics Second bar",
-                                   "4.1 Change Instrument Claves"}));
+    ASSERT_EQ(rows(),
+              (QStringList{"0.1 Change Tempo 90", "0.1 Time Signature 3/4",
+                           "2.1 Display Lyrics Second bar", "4.1 Change Instrument Claves"}));
 
     // --- To PlayList ---------------------------------------------------------------
     QStringList playlist;

@@ -18,8 +18,10 @@ std::string describe(const InputDecision& d)
 {
     if (const auto* r = std::get_if<AddRow>(&d))
         return "AddRow(" + r->instruction.toStdString() + ", " + r->value.toStdString() + ")";
-    if (const auto* j = std::get_if<Rejected>(&d)) return "Rejected(" + j->message.toStdString() + ")";
-    if (const auto* h = std::get_if<ConnectTo>(&d)) return "ConnectTo(" + h->host.toStdString() + ")";
+    if (const auto* j = std::get_if<Rejected>(&d))
+        return "Rejected(" + j->message.toStdString() + ")";
+    if (const auto* h = std::get_if<ConnectTo>(&d))
+        return "ConnectTo(" + h->host.toStdString() + ")";
     return "LiveLyric(" + std::get<LiveLyric>(d).text.toStdString() + ")";
 }
 
@@ -89,11 +91,11 @@ TEST(InputRules, RequestsOfTheEditorAndTheMainWindow)
         {TempoRequest("12.3"), InputMode::imTempo, "Change tempo at 12.3", "Tempo:", ""},
         {TimeSignatureRequest("4.1"), InputMode::imTimeSignature, "Change Time signature at 4.1",
          "Time signature:", ""},
-        {EditorLyricsRequest("0.2"), InputMode::imEditorLyrics, "Display Lyrics at 0.2", "Text:",
-         ""},
+        {EditorLyricsRequest("0.2"), InputMode::imEditorLyrics, "Display Lyrics at 0.2",
+         "Text:", ""},
         // The host name offers what was entered last, so the field is left alone.
-        {HostNameRequest(), InputMode::imHostName, "Connect to remote Sync server", "Host name:",
-         std::nullopt},
+        {HostNameRequest(), InputMode::imHostName, "Connect to remote Sync server",
+         "Host name:", std::nullopt},
         {LiveLyricsRequest("Insert Lyrics at 3.2", "shown now"), InputMode::imLiveLyrics,
          "Insert Lyrics at 3.2", "Text:", "shown now"},
     };

@@ -144,7 +144,8 @@ TEST_F(SongDocumentTest, LoadKeepsTheTextOfAPropertyTheFileLacks)
     doc.setTitle("kept");
     doc.setArtist("replaced");
     const QString file = path("no title.xms");
-    writeAll(file, songFile({R"(<Song_Properties Artist="The Band" Author="Me"></Song_Properties>)"}));
+    writeAll(file,
+             songFile({R"(<Song_Properties Artist="The Band" Author="Me"></Song_Properties>)"}));
     ASSERT_EQ(doc.LoadSong(file), std::nullopt);
     EXPECT_EQ(doc.Properties(), (SongProperties{"kept", "The Band", "Me"}));
 }
@@ -176,8 +177,9 @@ TEST_F(SongDocumentTest, ASongWithoutRowsWritesOnlyItsProperties)
     doc.setTitle("Silence");
     const QString file = path("empty.xms");
     ASSERT_EQ(doc.SaveSong(file), std::nullopt);
-    EXPECT_EQ(readAll(file),
-              songFile({R"(<Song_Properties Title="Silence" Artist="" Author=""></Song_Properties>)"}));
+    EXPECT_EQ(
+        readAll(file),
+        songFile({R"(<Song_Properties Title="Silence" Artist="" Author=""></Song_Properties>)"}));
 }
 
 // A file that cannot be opened must not cost the song in the editor: otherwise
@@ -200,12 +202,14 @@ TEST_F(SongDocumentTest, AFailedLoadOrSaveLeavesTheSongAsItWas)
     const Case cases[] = {
         {"not XML", "garbage", "could not be read as XML"},
         {"no Song_Properties",
-         songFile({R"(<Instruction bar="0" beat="1" Type="Change_Tempo" Value="90"></Instruction>)"}),
+         songFile(
+             {R"(<Instruction bar="0" beat="1" Type="Change_Tempo" Value="90"></Instruction>)"}),
          "has no Song_Properties"},
         {"a bad row after good ones",
-         songFile({R"(<Song_Properties Title="Other" Artist="" Author=""></Song_Properties>)",
-                   R"(<Instruction bar="0" beat="1" Type="Change_Tempo" Value="90"></Instruction>)",
-                   R"(<Instruction bar="x" beat="1" Type="Change_Tempo" Value="90"></Instruction>)"}),
+         songFile(
+             {R"(<Song_Properties Title="Other" Artist="" Author=""></Song_Properties>)",
+              R"(<Instruction bar="0" beat="1" Type="Change_Tempo" Value="90"></Instruction>)",
+              R"(<Instruction bar="x" beat="1" Type="Change_Tempo" Value="90"></Instruction>)"}),
          "'x' is not a valid integer value"},
     };
     for (const Case& c : cases) {

@@ -1334,6 +1334,315 @@ void makeTips()
     savePng(flattenOnCutAway(art), TipsImageFile);
 }
 
+// ====================================================================== song editor
+// The editor's tool bar icons and the tile behind the band bars of the editor and
+// its dialogs. The icons sit on the dark tile, so they are drawn light, with the
+// lime of the rest of the artwork for what they add and red for what removes.
+
+namespace editorart {
+
+const QColor Ink(0xD8, 0xF2, 0xD2);    // outlines and paper
+const QColor InkDim(0x8F, 0xB8, 0x8A); // lines written on paper
+const QColor Accent(0x3D, 0xE0, 0x3D); // what the command adds or moves
+const QColor Wood(0xD9, 0xA0, 0x4A);   // metronome and drum bodies
+const QColor Remove(0xF0, 0x5A, 0x48); // delete
+const QColor TileBase(0x13, 0x1B, 0x13);
+
+QPen outline(QColor c, double width = 1.6)
+{
+    return QPen(c, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+// A sheet with a folded corner, the base of New, Properties and Lyrics.
+void sheet(QPainter& p, QRectF r)
+{
+    const double fold = 5;
+    QPainterPath page;
+    page.moveTo(r.left(), r.top());
+    page.lineTo(r.right() - fold, r.top());
+    page.lineTo(r.right(), r.top() + fold);
+    page.lineTo(r.right(), r.bottom());
+    page.lineTo(r.left(), r.bottom());
+    page.closeSubpath();
+    p.setPen(outline(Ink, 1.4));
+    p.setBrush(QColor(0x24, 0x33, 0x24));
+    p.drawPath(page);
+    p.setBrush(Ink);
+    p.drawPolygon(
+        QPolygonF{{QPointF(r.right() - fold, r.top()), QPointF(r.right() - fold, r.top() + fold),
+                   QPointF(r.right(), r.top() + fold)}});
+}
+
+void plusBadge(QPainter& p, QPointF c)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x0C, 0x20, 0x0C));
+    p.drawEllipse(c, 6.2, 6.2);
+    p.setBrush(Accent);
+    p.drawEllipse(c, 5.2, 5.2);
+    p.setPen(QPen(QColor(0x06, 0x18, 0x06), 2.0, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(c + QPointF(-2.6, 0), c + QPointF(2.6, 0));
+    p.drawLine(c + QPointF(0, -2.6), c + QPointF(0, 2.6));
+}
+
+void quarterNote(QPainter& p, QPointF head, double size, QColor c)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.save();
+    p.translate(head);
+    p.rotate(-22);
+    p.drawEllipse(QPointF(0, 0), size * 1.3, size);
+    p.restore();
+    p.setPen(QPen(c, std::max(1.0, size * 0.42), Qt::SolidLine, Qt::FlatCap));
+    const double x = head.x() + size * 1.15;
+    p.drawLine(QPointF(x, head.y() - size * 0.3), QPointF(x, head.y() - size * 5.2));
+}
+
+void drawLyrics(QPainter& p)
+{
+    // A speech bubble holding lines of text.
+    QPainterPath bubble;
+    bubble.addRoundedRect(QRectF(2.5, 3.5, 19, 13.5), 3.5, 3.5);
+    QPainterPath tail;
+    tail.moveTo(6, 16);
+    tail.lineTo(5, 21.5);
+    tail.lineTo(11.5, 16);
+    tail.closeSubpath();
+    p.setPen(outline(Ink, 1.4));
+    p.setBrush(QColor(0x24, 0x33, 0x24));
+    p.drawPath(bubble.united(tail));
+    p.setPen(QPen(Accent, 1.8, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(6.5, 8), QPointF(17.5, 8));
+    p.drawLine(QPointF(6.5, 12), QPointF(14, 12));
+}
+
+void drawOpen(QPainter& p)
+{
+    QPainterPath back;
+    back.moveTo(2.5, 5);
+    back.lineTo(9, 5);
+    back.lineTo(11, 7.5);
+    back.lineTo(19.5, 7.5);
+    back.lineTo(19.5, 19.5);
+    back.lineTo(2.5, 19.5);
+    back.closeSubpath();
+    p.setPen(outline(Wood.darker(130), 1.2));
+    p.setBrush(Wood.darker(150));
+    p.drawPath(back);
+    p.setPen(outline(Wood.lighter(115), 1.2));
+    p.setBrush(Wood);
+    p.drawPolygon(QPolygonF{
+        {QPointF(6, 10.5), QPointF(22.5, 10.5), QPointF(19.5, 19.5), QPointF(2.5, 19.5)}});
+}
+
+void drawSave(QPainter& p)
+{
+    QPainterPath body;
+    body.moveTo(3, 3);
+    body.lineTo(18, 3);
+    body.lineTo(21, 6);
+    body.lineTo(21, 21);
+    body.lineTo(3, 21);
+    body.closeSubpath();
+    p.setPen(outline(Ink, 1.3));
+    p.setBrush(QColor(0x2E, 0x6E, 0xB8));
+    p.drawPath(body);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Ink);
+    p.drawRect(QRectF(7, 3.7, 9, 5.6)); // shutter
+    p.setBrush(QColor(0x2E, 0x6E, 0xB8));
+    p.drawRect(QRectF(13, 4.6, 2, 3.8)); // its window
+    p.setBrush(QColor(0xF2, 0xF6, 0xF0));
+    p.drawRoundedRect(QRectF(6, 12.5, 12, 7.5), 1, 1); // label
+    p.setPen(QPen(InkDim, 1));
+    p.drawLine(QPointF(8, 15), QPointF(16, 15));
+    p.drawLine(QPointF(8, 17.5), QPointF(14, 17.5));
+}
+
+void drawTempo(QPainter& p)
+{
+    // A small metronome with its rod swung to the right.
+    p.setPen(outline(Wood.lighter(120), 1.3));
+    p.setBrush(Wood);
+    p.drawPolygon(QPolygonF{
+        {QPointF(9.5, 2.5), QPointF(14.5, 2.5), QPointF(20.5, 21.5), QPointF(3.5, 21.5)}});
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x3A, 0x26, 0x10));
+    p.drawPolygon(
+        QPolygonF{{QPointF(10.2, 5), QPointF(13.8, 5), QPointF(16.6, 15), QPointF(7.4, 15)}});
+    p.setBrush(Wood.darker(160));
+    p.drawRect(QRectF(3.5, 17, 17, 4.5));
+    p.setPen(QPen(Ink, 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(12, 17), QPointF(18.5, 4));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Accent);
+    p.drawRect(QRectF(14.6, 8.2, 3.8, 2.8));
+}
+
+void drawNew(QPainter& p)
+{
+    sheet(p, QRectF(4, 2.5, 14, 19));
+    p.setPen(QPen(InkDim, 1.2, Qt::SolidLine, Qt::RoundCap));
+    for (double y : {9.0, 12.0})
+        p.drawLine(QPointF(7, y), QPointF(14.5, y));
+    plusBadge(p, QPointF(17, 17));
+}
+
+void drawProperties(QPainter& p)
+{
+    // A card: a title line, two fields and a round "i".
+    p.setPen(outline(Ink, 1.4));
+    p.setBrush(QColor(0x24, 0x33, 0x24));
+    p.drawRoundedRect(QRectF(2.5, 4, 19, 16), 2.5, 2.5);
+    p.setPen(QPen(Accent, 2.0, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(6, 8.5), QPointF(13, 8.5));
+    p.setPen(QPen(InkDim, 1.3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(6, 12.5), QPointF(12, 12.5));
+    p.drawLine(QPointF(6, 16), QPointF(11, 16));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Ink);
+    p.drawEllipse(QPointF(16.8, 14.2), 3.4, 3.4);
+    p.setBrush(QColor(0x24, 0x33, 0x24));
+    p.drawRect(QRectF(16.1, 13.6, 1.4, 3.1));
+    p.drawEllipse(QPointF(16.8, 12.1), 0.8, 0.8);
+}
+
+void drawDelete(QPainter& p)
+{
+    // A waste bin with a red cross before it.
+    p.setPen(outline(Ink, 1.4));
+    p.setBrush(QColor(0x24, 0x33, 0x24));
+    p.drawPolygon(QPolygonF{{QPointF(5, 7), QPointF(17, 7), QPointF(15.8, 21), QPointF(6.2, 21)}});
+    p.drawLine(QPointF(3.5, 5.5), QPointF(18.5, 5.5));
+    p.drawLine(QPointF(9, 5.5), QPointF(9.5, 3));
+    p.drawLine(QPointF(9.5, 3), QPointF(12.5, 3));
+    p.drawLine(QPointF(12.5, 3), QPointF(13, 5.5));
+    p.setPen(QPen(InkDim, 1.1));
+    p.drawLine(QPointF(9, 10), QPointF(9.3, 18.5));
+    p.drawLine(QPointF(13, 10), QPointF(12.7, 18.5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x20, 0x08, 0x06));
+    p.drawEllipse(QPointF(17.5, 17), 5.6, 5.6);
+    p.setBrush(Remove);
+    p.drawEllipse(QPointF(17.5, 17), 4.8, 4.8);
+    p.setPen(QPen(Qt::white, 1.7, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(15.6, 15.1), QPointF(19.4, 18.9));
+    p.drawLine(QPointF(19.4, 15.1), QPointF(15.6, 18.9));
+}
+
+void drawTime(QPainter& p)
+{
+    // A time signature as it stands on a staff: two figures, one above the other.
+    // The lines lie on pixel centres, so they stay crisp at 24 pixels.
+    p.setPen(QPen(InkDim, 1.0));
+    for (int i = 0; i < 5; ++i)
+        p.drawLine(QPointF(1.5, 3.5 + 4 * i), QPointF(22.5, 3.5 + 4 * i));
+    QFont f = uiFont(12, true);
+    p.setFont(f);
+    p.setPen(Accent);
+    p.drawText(QRectF(4, 0.5, 16, 11), Qt::AlignCenter, QStringLiteral("3"));
+    p.drawText(QRectF(4, 8.5, 16, 11), Qt::AlignCenter, QStringLiteral("4"));
+}
+
+void drawPlaylist(QPainter& p)
+{
+    // A list of songs and an arrow into it.
+    p.setPen(outline(Ink, 1.4));
+    p.setBrush(QColor(0x24, 0x33, 0x24));
+    p.drawRoundedRect(QRectF(7.5, 2.5, 14, 19), 2, 2);
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 4; ++i) {
+        const double y = 6.5 + 4 * i;
+        p.setBrush(i == 1 ? Accent : InkDim);
+        p.drawEllipse(QPointF(11, y), 1.1, 1.1);
+        p.drawRoundedRect(QRectF(13.2, y - 0.8, 5.8, 1.6), 0.8, 0.8);
+    }
+    p.setBrush(QColor(0x06, 0x18, 0x06));
+    p.drawPolygon(QPolygonF{{QPointF(0.5, 8), QPointF(5, 8), QPointF(5, 4.8), QPointF(11.4, 10.5),
+                             QPointF(5, 16.2), QPointF(5, 13), QPointF(0.5, 13)}});
+    p.setBrush(Accent);
+    p.drawPolygon(QPolygonF{{QPointF(1.3, 9), QPointF(6, 9), QPointF(6, 7), QPointF(10, 10.5),
+                             QPointF(6, 14), QPointF(6, 12), QPointF(1.3, 12)}});
+}
+
+void drawInstrument(QPainter& p)
+{
+    // A snare drum with two sticks.
+    p.setPen(QPen(Ink, 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(4, 2.5), QPointF(12, 9));
+    p.drawLine(QPointF(20, 2.5), QPointF(12, 9));
+    p.setPen(outline(Wood.lighter(120), 1.2));
+    p.setBrush(Wood);
+    QPainterPath shell;
+    shell.moveTo(3, 11.5);
+    shell.lineTo(3, 18.5);
+    shell.arcTo(QRectF(3, 15.5, 18, 6), 180, 180);
+    shell.lineTo(21, 11.5);
+    shell.closeSubpath();
+    p.drawPath(shell);
+    p.setPen(QPen(Wood.darker(170), 1.0));
+    for (double x : {7.0, 12.0, 17.0})
+        p.drawLine(QPointF(x, 13.8), QPointF(x, 20.6));
+    p.setPen(outline(Ink, 1.2));
+    p.setBrush(QColor(0xEE, 0xF4, 0xEC));
+    p.drawEllipse(QRectF(3, 8.5, 18, 6));
+}
+
+QImage icon(void (*draw)(QPainter&))
+{
+    QImage img(EditorIconSize, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    aa(p);
+    draw(p);
+    p.end();
+    return img;
+}
+
+QImage bandTile()
+{
+    // Flat in colour, so the tile repeats both ways without seams; the staff and
+    // its notes are faint enough that captions and controls stay legible on it.
+    QImage img = canvas(BandTileSize, TileBase);
+    QPainter p(&img);
+    aa(p);
+    const double top = 15;
+    const double gap = 7;
+    p.setPen(QPen(QColor(0x3C, 0x8C, 0x3C, 70), 1));
+    for (int i = 0; i < 5; ++i)
+        p.drawLine(QPointF(0, top + gap * i + 0.5),
+                   QPointF(BandTileSize.width(), top + gap * i + 0.5));
+    const QColor note(0x5C, 0xC0, 0x5C, 48);
+    // Heads on lines and spaces, far enough from the edges that none is cut.
+    const struct
+    {
+        double x;
+        int step; // half staff spaces below the top line
+    } notes[] = {{18, 5}, {46, 3}, {74, 6}, {101, 2}, {128, 4}, {156, 1}, {184, 5}, {212, 3}};
+    for (const auto& n : notes)
+        quarterNote(p, QPointF(n.x, top + n.step * gap / 2 + 0.5), 2.6, note);
+    p.setPen(QPen(QColor(0x3C, 0x8C, 0x3C, 70), 1.4));
+    p.drawLine(QPointF(140.5, top + 0.5), QPointF(140.5, top + 4 * gap + 0.5)); // a bar line
+    p.end();
+    return img;
+}
+
+} // namespace editorart
+
+void makeEditorArt()
+{
+    using namespace editorart;
+    // In the order of EditorIconFiles.
+    void (*const draws[])(QPainter&) = {drawLyrics,   drawOpen,       drawSave,   drawTempo,
+                                        drawNew,      drawProperties, drawDelete, drawTime,
+                                        drawPlaylist, drawInstrument};
+    static_assert(std::size(draws) == EditorIconFiles.size());
+    for (std::size_t i = 0; i < EditorIconFiles.size(); ++i)
+        save(icon(draws[i]), pathOf(EditorIconFiles[i]), "ICO");
+    savePng(bandTile(), BandTileFile);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1356,6 +1665,7 @@ int main(int argc, char** argv)
         makeSplash();
         makeAbout();
         makeTips();
+        makeEditorArt();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velmora_artgen: %s\n", e.what());
         return 1;

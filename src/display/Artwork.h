@@ -160,6 +160,25 @@ inline constexpr QRect TipTextRect(16, 24, 243, 79);    // Tip
 inline constexpr QRect TipsCheckRect(16, 104, 243, 16); // TipsBox and CheckLabel
 inline constexpr QRect TipsNextRect(16, 120, 75, 25);   // NextButton
 inline constexpr QRect TipsOkRect(184, 120, 75, 25);    // OKButton
+// ---------------------------------------------------------------- song editor
+// The editor's ten tool bar icons (24 x 24, 32-bit with alpha), listed in
+// image-list order: a button shows the icon at its index. The tile lies behind
+// the band bars of the editor and its three dialogs and repeats both ways.
+inline constexpr QSize EditorIconSize{24, 24};
+inline constexpr std::array<std::string_view, 10> EditorIconFiles{
+    "icons/lyrics.ico",     // 0 Lyrics
+    "icons/open.ico",       // 1 Open
+    "icons/save.ico",       // 2 Save
+    "icons/tempo.ico",      // 3 Tempo
+    "icons/new.ico",        // 4 New
+    "icons/properties.ico", // 5 Properties
+    "icons/delete.ico",     // 6 Delete
+    "icons/time.ico",       // 7 Time
+    "icons/playlist.ico",   // 8 To PlayList
+    "icons/instrument.ico", // 9 Instrument
+};
+inline constexpr std::string_view BandTileFile = "images/band_tile.png";
+inline constexpr QSize BandTileSize{240, 60};
 
 // ---------------------------------------------------------------- colours
 // The counter is drawn in lime on black with a dotted lime outline; the artwork

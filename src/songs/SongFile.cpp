@@ -109,6 +109,15 @@ std::optional<Failure> readInstruction(const XmlElement& e, TLine& line)
     return std::nullopt;
 }
 
+// The `Type` word of one of the editor's four instruction texts, compared exactly.
+std::optional<QString> editorTypeWord(const QString& instructionText)
+{
+    for (const auto& k : KindWords) {
+        if (instructionText == k.editorText) return k.word.toString();
+    }
+    return std::nullopt;
+}
+
 XmlElement elementOf(const SongProperties& p)
 {
     return {PropertiesName, {{"Title", p.Title}, {"Artist", p.Artist}, {"Author", p.Author}}};
@@ -252,7 +261,9 @@ EditorSong readSongForEditor(const QString& path)
             return result;
         }
         row.Position = QStringLiteral("%1.%2").arg(bar).arg(beat);
+        const QString type = row.Instruction;
         row.Instruction.replace(u'_', u' ');
+        if (!editorTypeWord(row.Instruction)) row.FileType = type;
         result.Rows.append(std::move(row));
     }
     return result;
@@ -270,12 +281,10 @@ std::optional<QString> writeEditorSongFile(const QString& path, const SongProper
         XmlElement e{InstructionName,
                      {{"bar", dot < 0 ? row.Position : row.Position.left(dot)},
                       {"beat", dot < 0 ? QString() : row.Position.mid(dot + 1)}}};
-        for (const auto& k : KindWords) {
-            if (row.Instruction == k.editorText) {
-                e.attributes.append({QStringLiteral("Type"), k.word.toString()});
-                break;
-            }
-        }
+        if (const auto word = editorTypeWord(row.Instruction))
+            e.attributes.append({QStringLiteral("Type"), *word});
+        else if (row.FileType)
+            e.attributes.append({QStringLiteral("Type"), *row.FileType});
         e.attributes.append({QStringLiteral("Value"), row.Value});
         children.append(std::move(e));
     }

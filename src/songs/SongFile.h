@@ -84,6 +84,11 @@ struct EditorRow
     QString Position;
     QString Instruction;
     QString Value;
+    // The `Type` exactly as read, kept only for an instruction text outside the
+    // four this copy knows: turning its blanks back into underscores would not
+    // give back a type that had blanks of its own, and a song written by a newer
+    // copy must survive being opened and saved here.
+    std::optional<QString> FileType = std::nullopt;
     friend bool operator==(const EditorRow&, const EditorRow&) = default;
 };
 
@@ -111,8 +116,9 @@ struct EditorSong
 EditorSong readSongForEditor(const QString& path);
 
 // The editor's writer: bar and beat are the position text before and after its
-// first "."; the four instruction texts become their `Type` words and any other
-// text writes no `Type`; the value text is written unchanged.
+// first "."; the four instruction texts become their `Type` words, any other text
+// writes the `Type` it was read with, or none when it has none; the value text is
+// written unchanged.
 std::optional<QString> writeEditorSongFile(const QString& path, const SongProperties& properties,
                                            std::span<const EditorRow> rows);
 

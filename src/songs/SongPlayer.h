@@ -71,7 +71,7 @@ public:
     QString SongTitle() const { return m_properties.Title; }
     QString SongArtist() const { return m_properties.Artist; }
     QString SongAuthor() const { return m_properties.Author; }
-    const SongProperties& Properties() const { return m_properties; }
+    const SongProperties& properties() const { return m_properties; }
     QString CurrentSongFile() const { return m_currentSongFile; }
 
 Q_SIGNALS:

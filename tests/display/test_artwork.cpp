@@ -84,10 +84,29 @@ TEST(Artwork, PanelPicturesHaveTheirSizes)
         pics.push_back({f, RowIconSize});
     for (auto f : SkinPreviewFiles)
         pics.push_back({f, SkinPreviewSize});
+    pics.push_back({BandTileFile, BandTileSize});
+    for (auto f : EditorIconFiles)
+        pics.push_back({f, EditorIconSize});
     for (const Pic& p : pics) {
         const QImage img(runtimePath(p.file));
         ASSERT_FALSE(img.isNull()) << p.file;
         EXPECT_EQ(img.size(), p.size) << p.file;
+    }
+}
+
+// The editor's tool bar shows its band picture through the icons.
+TEST(Artwork, EditorIconsAreDrawnOnTransparency)
+{
+    for (auto f : EditorIconFiles) {
+        const QImage img(runtimePath(f));
+        ASSERT_TRUE(img.hasAlphaChannel()) << f;
+        EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0) << f;
+        EXPECT_EQ(qAlpha(img.pixel(23, 0)), 0) << f;
+        int solid = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                solid += qAlpha(img.pixel(x, y)) > 200;
+        EXPECT_GT(solid, 24 * 24 / 10) << f; // a glyph, not a speck
     }
 }
 

@@ -303,7 +303,7 @@ TEST_F(SongFileTest, EditorReaderTolerances)
          songXml(R"(<Instruction bar="2" beat="3" Type="Any_Thing_Here" Value="v"></Instruction>)",
                  R"(<Song_Properties Title="T" Author="U"></Song_Properties>)"),
          "",
-         {{"2.3", "Any Thing Here", "v"}},
+         {{"2.3", "Any Thing Here", "v", "Any_Thing_Here"}},
          std::nullopt},
         {"the first Song_Properties is used, wherever it stands",
          songXml(R"(<Instruction bar="1" beat="1" Type="Display_Lyrics" Value=""></Instruction>)"

@@ -117,6 +117,22 @@ TEST(AutomaticPlaylist, TheFirstRunOffersTheDemoSongs)
     EXPECT_EQ(rig.model.rowCount(), 0);
 }
 
+TEST(AutomaticPlaylist, TheShippedDemoSongsPlayOneAfterAnother)
+{
+    const QStringList songs = demoSongs(QStringLiteral(VELMORA_RUNTIME_DIR));
+    ASSERT_EQ(songs.size(), 3) << "the build copies data/songs beside the executable";
+    PlaylistRig rig;
+    rig.model.AddLabelClick(songs);
+
+    for (int i = 0; i < songs.size(); ++i) {
+        rig.model.NextLabelClick();
+        EXPECT_EQ(rig.player.CurrentSongFile(), songs[i]);
+        EXPECT_EQ(rig.clock.Mode(), PlayMode::Song);
+        EXPECT_TRUE(rig.model.row(i).playing);
+    }
+    EXPECT_TRUE(rig.playErrors.empty()) << rig.playErrors.front().toStdString();
+}
+
 TEST(AutomaticPlaylist, ABrokenFileSurvivesAStartAndAnExitAsItsBackup)
 {
     const std::pair<const char*, QByteArray> cases[] = {

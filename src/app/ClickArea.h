@@ -49,7 +49,9 @@ protected:
     void paintEvent(QPaintEvent* event) override
     {
         QLabel::paintEvent(event);
-        if (isEnabled()) return;
+        // Greyed only when this command itself is unavailable, not while a
+        // dialog has the whole window disabled.
+        if (!testAttribute(Qt::WA_ForceDisabled)) return;
         QPainter p(this);
         p.fillRect(rect(), QColor(0, 0, 0, 150));
     }

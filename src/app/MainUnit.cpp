@@ -22,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
@@ -111,6 +110,12 @@ void TMainForm::FormDestroy()
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    for (const auto& mayClose : m_closeGuards) {
+        if (!mayClose()) {
+            event->ignore();
+            return;
+        }
+    }
     // FormClose: the playlist and the network endpoints answer this signal.
     Q_EMIT closing();
     event->accept();
@@ -151,8 +156,6 @@ void TMainForm::buildWindow()
     connect(m_sysPanel, &SystemPanel::closeClicked, this, &TMainForm::CloseLabelClick);
 
     m_modePopup = new ModeMenu(m_appDir, this);
-    connect(m_modePopup->Wait(), &QAction::triggered, this, &TMainForm::WaitClick);
-    connect(m_modePopup->SyncTo(), &QAction::triggered, this, &TMainForm::SyncToClick);
     connect(m_modePopup->TextOnly(), &QAction::triggered, this, &TMainForm::TextOnlyClick);
     connect(m_modePopup->PlaySound1(), &QAction::triggered, this, &TMainForm::SoundClick);
     // Waiting for and following other copies arrive with the sync connection.
@@ -167,8 +170,7 @@ void TMainForm::buildWindow()
                           QStringLiteral("Sync with server is active, click to disconnect"), this);
     m_vst->setPixmap(loadPicture(m_appDir, artwork::SyncImageFile));
     m_vst->setGeometry(QRect(QPoint(16, 72), artwork::SyncSize));
-    m_vst->hide();
-    connect(m_vst, &ClickArea::clicked, this, &TMainForm::VSTClick);
+    m_vst->hide(); // the sync connection answers its click
 
     m_autoHide = new ControlsAutoHide(clock(), this);
     m_autoHide->setControls({m_menuPanel, m_playlistPanel, m_tempoPanel, m_sound, m_sysPanel});
@@ -299,19 +301,28 @@ void TMainForm::CloseLabelClick()
     close();
 }
 
-void TMainForm::WaitClick()
+void TMainForm::showFollowing(bool following)
 {
-    // The sync server answers the Wait item's trigger.
+    m_vst->setVisible(following);
+    for (QWidget* panel : {static_cast<QWidget*>(m_menuPanel),
+                           static_cast<QWidget*>(m_playlistPanel),
+                           static_cast<QWidget*>(m_tempoPanel)})
+        panel->setVisible(!following);
 }
 
-void TMainForm::SyncToClick()
+void TMainForm::setLastDrawnTick(int tick)
 {
-    // The sync client answers the SyncTo item's trigger.
+    m_beatView->setLastDrawnTick(tick);
 }
 
-void TMainForm::VSTClick()
+void TMainForm::addCloseGuard(std::function<bool()> mayClose)
 {
-    // The sync client's disconnection answers the indicator's click.
+    m_closeGuards.push_back(std::move(mayClose));
+}
+
+void TMainForm::setLyricPrompt(std::function<void(const velmora::LyricPrompt&)> prompt)
+{
+    m_lyricPrompt = std::move(prompt);
 }
 
 // ---------------------------------------------------------------------------
@@ -567,18 +578,10 @@ void TMainForm::insertLyric()
 {
     const std::optional<velmora::LyricPrompt> prompt = songs().beginLyricInsertion();
     if (!prompt) return;
-    // A plain prompt until the input dialog arrives: OK stores the lyric, Cancel
-    // resumes the song.
-    auto* dialog = new QInputDialog(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(prompt->Caption);
-    dialog->setLabelText(prompt->Prompt);
-    dialog->setTextValue(prompt->Text);
-    connect(dialog, &QInputDialog::accepted, this,
-            [this, dialog] { songs().finishLyricInsertion(dialog->textValue()); });
-    connect(dialog, &QInputDialog::rejected, this,
-            [this] { songs().finishLyricInsertion(std::nullopt); });
-    dialog->open();
+    if (m_lyricPrompt)
+        m_lyricPrompt(*prompt); // the answer goes to finishLyricInsertion
+    else
+        songs().finishLyricInsertion(std::nullopt);
 }
 
 void TMainForm::showError(const QString& message)

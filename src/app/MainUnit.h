@@ -4,7 +4,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class TMidiGen;
@@ -24,6 +26,7 @@ class MidiSystem;
 class ModeMenu;
 class PlaylistPanel;
 class SongPlayer;
+struct LyricPrompt;
 class SystemPanel;
 class TempoPanel;
 } // namespace velmora
@@ -66,10 +69,7 @@ public:
     void ExitLabelClick();
     void MinLabelClick();
     void CloseLabelClick();
-    void WaitClick();
-    void SyncToClick();
     void TextOnlyClick();
-    void VSTClick();
 
     // The windows the command panel shows.
     enum class CommandWindow
@@ -80,6 +80,18 @@ public:
         About
     };
     void setCommandWindow(CommandWindow which, QWidget* window);
+    // Asked before the window closes; a guard that answers false keeps it open
+    // (an edited song whose question was cancelled).
+    void addCloseGuard(std::function<bool()> mayClose);
+    // Asks for the live lyric (Enter in song mode); the answer goes back to
+    // song playback. Without one, the insertion is given up at once.
+    void setLyricPrompt(std::function<void(const velmora::LyricPrompt&)> prompt);
+
+    // Following a server: the indicator shows, the menu, playlist and tempo
+    // panels go (and come back when it ends).
+    void showFollowing(bool following);
+    velmora::ClickArea* vstIndicator() const { return m_vst; }
+    void setLastDrawnTick(int tick);
 
     // --- display -------------------------------------------------------------------
     bool LoadSkin(const QString& name);
@@ -157,6 +169,8 @@ private:
     velmora::ControlsAutoHide* m_autoHide = nullptr;
     velmora::InputWatch* m_input = nullptr;
     QPointer<QWidget> m_commandWindows[4];
+    std::vector<std::function<bool()>> m_closeGuards;
+    std::function<void(const velmora::LyricPrompt&)> m_lyricPrompt;
 
     QElapsedTimer m_sinceStart; // the taps' clock
     bool m_firstResize = true;

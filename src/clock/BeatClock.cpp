@@ -310,6 +310,23 @@ void BeatClock::Stop()
     Q_EMIT stopped();
 }
 
+void BeatClock::startSyncClientMode(double pollMs)
+{
+    const Change change(*this);
+    m_mode = PlayMode::SyncClient;
+    setPaused(false);
+    m_timer.SetInterval(pollMs);
+    m_timer.SetEnabled(true);
+}
+
+void BeatClock::endSyncClientMode()
+{
+    const Change change(*this);
+    m_timer.SetEnabled(false);
+    Stop();
+    m_mode = PlayMode::Free;
+}
+
 void BeatClock::PlayLabelClick()
 {
     const Change change(*this);

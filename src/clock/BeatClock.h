@@ -110,6 +110,12 @@ public:
     // --- state ---------------------------------------------------------------
     PlayMode playMode() const { return m_mode; }
     void setPlayMode(PlayMode mode) { m_mode = mode; }
+    // Following a server: the ticks only poll, every pollMs, until the
+    // connection ends (which stops the clock and returns to free play).
+    void startSyncClientMode(double pollMs);
+    void endSyncClientMode();
+    // The tick position the follower has caught up with.
+    void setTickCount(int tick) { m_tickCount = tick; }
     bool Playing() const { return m_state.playing; }
     bool Paused() const { return m_state.paused; }
     int TickCount() const { return m_tickCount; }

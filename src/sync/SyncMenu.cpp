@@ -46,12 +46,19 @@ void SyncMenu::SyncToClick()
         VSTClick();
         return;
     }
-    const std::optional<QString> host = m_prompt(m_lastHost);
-    if (!host) return;
-    m_lastHost = *host;
+    if (!m_prompt) {
+        Q_EMIT hostNameWanted(m_lastHost);
+        return;
+    }
+    if (const std::optional<QString> host = m_prompt(m_lastHost)) connectTo(*host);
+}
+
+void SyncMenu::connectTo(const QString& host)
+{
+    m_lastHost = host;
     // This copy's own server stops, and its peers are told, before it connects.
     if (m_waitChecked) WaitClick(false);
-    m_client.connectToServer(*host);
+    m_client.connectToServer(host);
 }
 
 void SyncMenu::VSTClick()

@@ -28,12 +28,17 @@ public:
     // the name entered last time; nothing when the user cancels.
     using HostPrompt = std::function<std::optional<QString>(const QString& previousHost)>;
 
-    SyncMenu(SyncServer& telnet, SyncClient& client, HostPrompt prompt, QObject* parent = nullptr);
+    // Without a prompt, SyncToClick asks through hostNameWanted and the answer
+    // comes back through connectTo (a dialog that does not block).
+    SyncMenu(SyncServer& telnet, SyncClient& client, HostPrompt prompt = {},
+             QObject* parent = nullptr);
 
     // The Wait item has toggled its check and now shows `checked`.
     void WaitClick(bool checked);
     void SyncToClick();
     void VSTClick();
+    // The host name confirmed: this copy's server stops, then it connects.
+    void connectTo(const QString& host);
 
     bool waitChecked() const { return m_waitChecked; }
 
@@ -41,6 +46,8 @@ Q_SIGNALS:
     // Wait's check as it must be shown; the window sets it without triggering.
     void waitCheckedChanged(bool checked);
     void errorReported(const QString& text);
+    // Ask for the host name, offering the one entered last time.
+    void hostNameWanted(const QString& previousHost);
 
 private:
     void startListening();

@@ -20,7 +20,7 @@ std::optional<QString> chosenFile(QFileDialog& dialog)
 
 QString DialogQuestions::songFilter()
 {
-    return QStringLiteral("Velmora Songs (*.xms);;All FiIes (*.*)");
+    return QStringLiteral("Velmora Songs (*.xms);;All Files (*.*)");
 }
 
 QString DialogQuestions::saveChangesText(const QString& songName)

@@ -315,5 +315,5 @@ TEST(DialogQuestions, BoxesShowTheirTextsAndAnswerByTheirButtons)
         EXPECT_EQ(text, "Wrong!");
         EXPECT_EQ(buttons, QMessageBox::Retry | QMessageBox::Cancel);
     }
-    EXPECT_EQ(velmora::DialogQuestions::songFilter(), "Velmora Songs (*.xms);;All FiIes (*.*)");
+    EXPECT_EQ(velmora::DialogQuestions::songFilter(), "Velmora Songs (*.xms);;All Files (*.*)");
 }

@@ -8,6 +8,7 @@
 #include "InputUnit.h"
 #include "SettingsStore.h"
 #include "SettingsUnit.h"
+#include "SignalWatch.h"
 #include "SongPlayer.h"
 #include "SplashUnit.h"
 #include "SyncConnection.h"
@@ -64,6 +65,12 @@ VelmoraApp::VelmoraApp(const QString& applicationDir) : m_appDir(applicationDir)
     connectAuxiliaryWindows();
     connectPlaylist();
     m_sync = std::make_unique<velmora::SyncConnection>(*m_mainForm, *m_input);
+
+    // A logout or a service manager's stop closes the window as the user would,
+    // so the settings and the playlist are saved.
+    m_signals = std::make_unique<velmora::SignalWatch>();
+    QObject::connect(m_signals.get(), &velmora::SignalWatch::terminationRequested,
+                     m_mainForm.get(), [this] { m_mainForm->close(); });
 
     // The splash goes once the last window is made.
     m_bridge->splashText = nullptr;

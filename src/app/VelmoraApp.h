@@ -22,6 +22,7 @@ class TTipForm;
 
 namespace velmora {
 class DialogQuestions;
+class SignalWatch;
 class SyncConnection;
 } // namespace velmora
 
@@ -62,4 +63,5 @@ private:
     std::unique_ptr<TTipForm> m_tips;
     std::unique_ptr<THelpForm> m_help;
     std::unique_ptr<velmora::SyncConnection> m_sync;
+    std::unique_ptr<velmora::SignalWatch> m_signals;
 };

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Start-up and exit times of the real application under a virtual X server,
+# started from another folder as a desktop would: from launch to the main window
+# mapped, and from the close request (SIGTERM, which closes the window the normal
+# way) to the process's exit. Prints the median and the maximum of N runs.
+# Usage: bench/startup.sh [build-dir] [runs]     (needs Xvfb and xdotool)
+set -euo pipefail
+BUILD=$(realpath "${1:-build}")
+RUNS=${2:-10}
+display=:$((150 + RANDOM % 100))
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true' EXIT
+sleep 1
+export DISPLAY=$display
+home=$(mktemp -d)
+now() { date +%s.%N; }
+starts=()
+exits=()
+for i in $(seq "$RUNS"); do
+    t0=$(now)
+    (cd / && HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
+        exec "$BUILD/bin/velmora") >/dev/null 2>&1 &
+    app=$!
+    # xdotool's own --sync waits in half-second steps; poll faster than that.
+    until xdotool search --onlyvisible --name '^Velmora$' >/dev/null 2>&1; do sleep 0.005; done
+    t1=$(now)
+    sleep 0.5
+    t2=$(now)
+    kill -TERM "$app"
+    wait "$app" || true
+    t3=$(now)
+    starts+=("$(echo "($t1 - $t0) * 1000" | bc)")
+    exits+=("$(echo "($t3 - $t2) * 1000" | bc)")
+done
+stats() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {printf "median %.0f ms, max %.0f ms\n", (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2), a[NR]}'; }
+echo "start (launch to main window mapped), $RUNS runs: $(stats "${starts[@]}")"
+echo "exit (close request to process exit),  $RUNS runs: $(stats "${exits[@]}")"
+rm -rf "$home"

@@ -16,7 +16,13 @@ run() {
     export DISPLAY=$display
     # Started from another folder on purpose: the application must find its
     # files beside the executable.
-    (cd / && HOME=$(mktemp -d) "$BUILD/bin/velmora") >/dev/null 2>&1 &
+    local home
+    home=$(mktemp -d)
+    # A user who has seen the tips already: they would cover the display.
+    mkdir -p "$home/.config/Quorvane"
+    printf 'ShowTips=0\n' > "$home/.config/Quorvane/Velmora.conf"
+    (cd / && HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
+        "$BUILD/bin/velmora") >/dev/null 2>&1 &
     local app=$!
     sleep 3
     local win

@@ -507,7 +507,7 @@ void body(QPainter& p)
     // is kept plain
     p.setPen(QPen(GreenDim, 1.4));
     p.setBrush(QColor(0x03, 0x06, 0x03));
-    p.drawRoundedRect(QRectF(176, 412, 248, 90), 12, 12);
+    p.drawRoundedRect(QRectF(176, 412, 248, 124), 12, 12); // counter and tempo readout
 
     // arc of the swing
     p.setPen(QPen(QColor(0x1C, 0x4C, 0x1C), 1.2, Qt::DashLine));

@@ -31,7 +31,11 @@ void setMarkFont(QLabel* label, int pixels, const char* color)
     f.setPixelSize(pixels);
     f.setBold(true);
     label->setFont(f);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QLatin1String(color)));
+    // On a black plate of its own, so it reads cleanly over any skin.
+    label->setStyleSheet(QStringLiteral("color: %1; background: rgba(0, 0, 0, 215);"
+                                        " border-radius: %2px; padding: 0 %2px;")
+                             .arg(QLatin1String(color))
+                             .arg(pixels / 4));
 }
 
 } // namespace
@@ -163,8 +167,8 @@ void BeatView::placeMarks()
         mark->adjustSize();
         const int w = mark->width() + 16;
         const int x = counter.center().x() - w / 2;
-        const int y = mark == m_tempoReadout ? counter.bottom() + 6
-                                             : counter.top() - mark->height() - 6;
+        const int y = mark == m_tempoReadout ? counter.bottom() + 4
+                                             : counter.top() - mark->height() - 4;
         mark->setGeometry(x, y, w, mark->height());
     }
 }

@@ -339,7 +339,7 @@ TEST_F(MainWindowTest, TheTempoReadsUnderTheCounter)
     form->clock().SetTempo(90);
     EXPECT_EQ(readout->text(), "♩ = 90  ·  6/8");
     EXPECT_TRUE(readout->isVisible());
-    EXPECT_EQ(readout->y(), form->BarPanel()->geometry().bottom() + 6);
+    EXPECT_EQ(readout->y(), form->BarPanel()->geometry().bottom() + 4);
     key(Qt::Key_F7);
     EXPECT_FALSE(readout->isVisible()); // the lyrics fill the screen
     key(Qt::Key_F7);

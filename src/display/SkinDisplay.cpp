@@ -102,6 +102,30 @@ void SkinDisplay::setDisplaySize(int pixels)
         f = blackPicture(m_size);
 }
 
+QRect SkinDisplay::differingArea() const
+{
+    int left = m_size, top = m_size, right = -1, bottom = -1;
+    const int frames = m_skin == Skin::Metronome ? Frames + 1 : Frames;
+    for (int f = 0; f < frames; ++f) {
+        const QImage& frame = m_frames[std::size_t(f)];
+        for (int y = 0; y < m_size; ++y) {
+            const auto* a = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+            const auto* b = reinterpret_cast<const QRgb*>(m_blank.constScanLine(y));
+            if (std::memcmp(a, b, std::size_t(m_size) * 4) == 0) continue;
+            int x0 = 0;
+            while (a[x0] == b[x0]) ++x0;
+            int x1 = m_size - 1;
+            while (a[x1] == b[x1]) --x1;
+            left = std::min(left, x0);
+            right = std::max(right, x1);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 QRect SkinDisplay::onScreen(const QRect& r) const
 {
     if (m_size == Size) return r;
@@ -156,19 +180,25 @@ SkinLoadResult SkinDisplay::LoadSkin(const QString& name, int counterHeight)
 {
     const QString folder = m_appFolder + QStringLiteral("/skins/") + name + QLatin1Char('/');
     // Files are read one by one straight into the held pictures; a failure stops
-    // there and leaves the later pictures from the previous skin.
+    // there and leaves the later pictures from the previous skin. What such a
+    // mix shows is not known ahead, so whole copies repaint everything.
+    const auto failed = [this] {
+        m_moving = QRect(0, 0, m_size, m_size);
+        return SkinLoadResult{};
+    };
     for (int i = 0; i < Frames; ++i)
         if (!loadPicture(folder + name + QString::number(i) + QStringLiteral(".bmp"),
                          m_frames[std::size_t(i)]))
-            return {};
-    if (!loadPicture(folder + name + QStringLiteral(".bmp"), m_blank)) return {};
+            return failed();
+    if (!loadPicture(folder + name + QStringLiteral(".bmp"), m_blank)) return failed();
     if (kindOf(name) == Skin::Metronome &&
         !loadPicture(folder + QStringLiteral("metronome12.bmp"), m_frames[Frames]))
-        return {};
+        return failed();
 
-    BlankRadar();
     m_skinName = name;
     m_skin = kindOf(name);
+    m_moving = differingArea();
+    BlankRadar();
     std::optional<int> top = counterTopFor(name, counterHeight);
     if (top && m_size != Size) {
         top = m_skin == Skin::Radar ? (m_size - counterHeight) / 2
@@ -198,7 +228,7 @@ void SkinDisplay::DrawRadar(unsigned frame, const DrawState& state)
 
     if (state.syncClient) {
         copy(m_frames[frame], Whole);
-        emit changed(onScreen(Whole));
+        emit changed(m_moving);
         return;
     }
 
@@ -231,13 +261,13 @@ void SkinDisplay::DrawRadar(unsigned frame, const DrawState& state)
             numberIn(state.beatText) + (long long)numberIn(state.barText) * state.beatsPerBar;
         const unsigned shown = k % 2 == 0 ? frame : Frames - frame;
         copy(m_frames[shown], Whole);
-        changedRect = Whole;
-        break;
+        emit changed(m_moving);
+        return;
     }
     case Skin::Other:
         copy(m_frames[frame], Whole);
-        changedRect = Whole;
-        break;
+        emit changed(m_moving);
+        return;
     }
     emit changed(onScreen(changedRect));
 }

@@ -100,6 +100,8 @@ private:
     void copy(const QImage& from, const QRect& skinRect);
     // A rectangle of the 600 x 600 skin in display pixels, rounded outwards.
     QRect onScreen(const QRect& skinRect) const;
+    // Where any frame differs from the blank picture, in display pixels.
+    QRect differingArea() const;
 
     QString m_appFolder;
     int m_size = Size;
@@ -109,6 +111,9 @@ private:
     std::array<QImage, Frames + 1> m_frames; // 12 is the metronome's backward end
     QImage m_blank;
     QImage m_display;
+    // A copy of a whole frame changes nothing outside this rectangle, so only
+    // it is repainted (found once per skin load).
+    QRect m_moving;
 };
 
 } // namespace velmora

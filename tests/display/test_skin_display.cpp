@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -407,4 +408,45 @@ TEST(SkinDisplay, PictureOfOtherSizeIsPlacedTopLeft)
     Model m(qRgb(0, 0, 0));
     m.paint(QRect(0, 0, 200, 100), qRgb(9, 9, 9));
     EXPECT_TRUE(sameImage(d.image(), m.img));
+}
+
+TEST(SkinDisplay, AWholeFrameRepaintsOnlyWhereTheSkinMoves)
+{
+    // A metronome whose frames differ from the blank picture only in one box:
+    // copying a whole frame changes nothing outside it, so only it is repainted.
+    SkinFolder folder;
+    const QRect box(150, 40, 300, 380);
+    const QString dir = folder.root.path() + "/skins/metronome";
+    QDir().mkpath(dir);
+    for (int i = 0; i <= 13; ++i) { // frames 0..12, then the blank picture
+        QImage img(600, 600, QImage::Format_RGB32);
+        img.fill(blankColour(1));
+        if (i <= 12) {
+            QPainter p(&img);
+            p.fillRect(box, QColor(frameColour(1, i)));
+        }
+        const QString file = i <= 12 ? "metronome" + QString::number(i) + ".bmp" : "metronome.bmp";
+        ASSERT_TRUE(img.save(dir + '/' + file, "BMP"));
+    }
+    for (int size : {600, 810}) {
+        SkinDisplay display(folder.root.path());
+        display.setDisplaySize(size);
+        ASSERT_TRUE(display.LoadSkin("metronome", 73).loaded);
+        QSignalSpy changed(&display, &SkinDisplay::changed);
+        const QImage before = display.image();
+        DrawState state;
+        state.barText = "0";
+        state.beatText = "1";
+        display.DrawRadar(3, state);
+        ASSERT_EQ(changed.count(), 1);
+        const QRect repainted = changed.at(0).at(0).toRect();
+        EXPECT_LT(repainted.width() * repainted.height(), size * size / 2) << size;
+        const QImage after = display.image();
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                if (before.pixel(x, y) == after.pixel(x, y)) continue;
+                ASSERT_TRUE(repainted.contains(x, y)) << size << ": " << x << "," << y;
+            }
+        }
+    }
 }

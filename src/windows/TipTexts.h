@@ -6,7 +6,7 @@
 namespace velmora {
 
 // The tips of the tips window, in the order they come round.
-inline constexpr std::array<std::string_view, 9> TipTexts{
+inline constexpr std::array<std::string_view, 10> TipTexts{
     "To arrange songs in playlist use \"Move Up\" and \"Move Down\" options from songs context "
     "menu",
     "\"Auto reduce lyrics font size\" option shrinks font used to display Lyrics if current line "
@@ -25,6 +25,8 @@ inline constexpr std::array<std::string_view, 9> TipTexts{
     "longer add blank Lyrics instruction at desired ending bar",
     "Controls and Menus disappear automatically when there is no mouse activity for 5 seconds. "
     "To disable this feature open Settings dialog",
+    "To find the tempo of a song, tap the T key (or the TAP button) in time with it. The Up and "
+    "Down arrow keys move the tempo by one",
 };
 
 } // namespace velmora

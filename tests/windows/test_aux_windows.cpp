@@ -210,7 +210,7 @@ TEST_F(AuxWindows, TipsComeRoundInOrder)
     TTipForm tips(RuntimeDir, &mainWindow);
     EXPECT_EQ(tips.size(), velmora::artwork::TipsSize);
     EXPECT_EQ(tips.windowTitle(), "Tips on Startup");
-    ASSERT_EQ(tips.tips().size(), 9);
+    ASSERT_EQ(tips.tips().size(), 10);
     EXPECT_EQ(tips.Tip()->toPlainText(), tips.tips().front());
     EXPECT_TRUE(tips.Tip()->isReadOnly());
     EXPECT_EQ(tips.NextButton()->text(), "Next Tip >");
@@ -222,14 +222,15 @@ TEST_F(AuxWindows, TipsComeRoundInOrder)
     ASSERT_TRUE(tips.showOnStartup());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tips));
     QStringList seen{tips.Tip()->toPlainText()};
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 10; ++i) {
         click(tips.NextButton());
         seen << tips.Tip()->toPlainText();
     }
     EXPECT_TRUE(seen.front().startsWith("To arrange songs in playlist"));
     EXPECT_TRUE(seen[8].startsWith("Controls and Menus disappear"));
-    EXPECT_EQ(seen.mid(0, 9), tips.tips()) << "one after another";
-    EXPECT_EQ(seen[9], seen[0]) << "after the last tip the first comes again";
+    EXPECT_TRUE(seen[9].startsWith("To find the tempo of a song, tap"));
+    EXPECT_EQ(seen.mid(0, 10), tips.tips()) << "one after another";
+    EXPECT_EQ(seen[10], seen[0]) << "after the last tip the first comes again";
     EXPECT_EQ(tips.tipIndex(), 0);
 }
 

@@ -1026,12 +1026,12 @@ void makeMenuIcons()
         p.end();
         savePng(img, PopupImageFiles[std::size_t(i)]);
     }
-    // Row images of the sky-blue playlist: black notes, a blue arrow.
+    // Row images of the playlist's dark list: pale green notes, a sky-blue arrow.
     QImage notes = canvas(RowIconSize);
     {
         QPainter p(&notes);
         aa(p);
-        drawGlyph(p, Glyph::Note, QRectF(1, 0, 14, 14), Qt::black);
+        drawGlyph(p, Glyph::Note, QRectF(1, 0, 14, 14), QColor(0x9C, 0xD8, 0x94));
     }
     savePng(notes, RowIconFiles[0]);
     QImage arrow = canvas(RowIconSize);
@@ -1039,7 +1039,7 @@ void makeMenuIcons()
         QPainter p(&arrow);
         aa(p);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x10, 0x3C, 0xD0));
+        p.setBrush(QColor(0x4A, 0xA8, 0xFF));
         p.drawPolygon(QPolygonF{{QPointF(1, 5), QPointF(8, 5), QPointF(8, 1.5), QPointF(15, 7),
                                  QPointF(8, 12.5), QPointF(8, 9), QPointF(1, 9)}});
     }
@@ -1643,6 +1643,19 @@ void makeEditorArt()
     savePng(bandTile(), BandTileFile);
 }
 
+// ---------------------------------------------------------------- playlist menu
+// "Remove Song(s)" in the playlist's context menu: the minus of the panel's
+// remove button, in the warning red, since the rows go.
+void makePlaylistMenuIcons()
+{
+    QImage img = canvas(PopupIconSize);
+    QPainter p(&img);
+    aa(p);
+    drawGlyph(p, Glyph::Minus, QRectF(0, 0, 16, 16), Warn);
+    p.end();
+    savePng(img, PlaylistRemoveImageFile);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1666,6 +1679,7 @@ int main(int argc, char** argv)
         makeAbout();
         makeTips();
         makeEditorArt();
+        makePlaylistMenuIcons();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velmora_artgen: %s\n", e.what());
         return 1;

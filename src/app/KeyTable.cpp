@@ -2,13 +2,14 @@
 
 #include "BeatClock.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QWindow>
 
 namespace velmora {
@@ -19,9 +20,10 @@ FocusKind focusKindOf(const QWidget* focus)
     if (qobject_cast<const QAbstractSpinBox*>(focus)) return FocusKind::NumberBox;
     if (qobject_cast<const QLineEdit*>(focus))
         return qobject_cast<const QAbstractSpinBox*>(focus->parentWidget()) ? FocusKind::NumberBox
-                                                                         : FocusKind::TextEntry;
+                                                                            : FocusKind::TextEntry;
     if (qobject_cast<const QTextEdit*>(focus) || qobject_cast<const QPlainTextEdit*>(focus))
         return FocusKind::TextEntry;
+    if (qobject_cast<const QAbstractItemView*>(focus)) return FocusKind::List;
     return FocusKind::Other;
 }
 
@@ -32,7 +34,7 @@ std::optional<KeyCommand> keyCommand(int key, bool windowActive, PlayMode mode, 
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (mode == PlayMode::Song) return KeyCommand::insertLyric;
+        if (mode == PlayMode::Song && focus != FocusKind::List) return KeyCommand::insertLyric;
         return std::nullopt;
     case Qt::Key_Space:
         return KeyCommand::PlayStop;

@@ -27,16 +27,21 @@ enum class KeyCommand
 // What holds the keyboard focus, as far as the keyboard table cares.
 enum class FocusKind
 {
-    Other,     // a button, a list, nothing
+    Other,     // a button, nothing
     NumberBox, // a number field (the tempo field, the time signature)
-    TextEntry  // a field for text (a name being edited, a dialog's field)
+    TextEntry, // a field for text (a name being edited, a dialog's field)
+    List       // a list of rows (the playlist)
 };
 FocusKind focusKindOf(const QWidget* focus);
 
 // The keyboard table: what a key does, if anything. Keys act only while the
 // main window is the active window and not in sync-client mode. While text is
 // being typed into the window no key acts, so a name can hold spaces and a
-// "t"; the arrows leave a number field to its own stepping.
+// "t"; the arrows leave a number field to its own stepping. A list keeps Enter
+// (it plays the selected row, and must not insert a lyric into the song that
+// plays). Space and the arrows stay the clock's there: the list keeps the focus
+// after any click on a row, and those keys would otherwise change their meaning
+// unseen.
 std::optional<KeyCommand> keyCommand(int key, bool windowActive, PlayMode mode,
                                      FocusKind focus = FocusKind::Other);
 

@@ -1,11 +1,14 @@
 #include "VelmoraApp.h"
 
 #include "AboutUnit.h"
+#include "AutomaticPlaylist.h"
 #include "EditorQuestions.h"
 #include "EditorUnit.h"
 #include "HelpUnit.h"
 #include "InputRules.h"
 #include "InputUnit.h"
+#include "PlaylistConnection.h"
+#include "PlaylistQuestions.h"
 #include "SettingsStore.h"
 #include "SettingsUnit.h"
 #include "SignalWatch.h"
@@ -15,6 +18,7 @@
 #include "TipUnit.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QWindow>
 
 namespace {
@@ -134,5 +138,10 @@ void VelmoraApp::connectAuxiliaryWindows()
 
 void VelmoraApp::connectPlaylist()
 {
-    // The playlist panel attaches here.
+    // Adding starts among the demo songs; playlists start in the user's home.
+    m_playlistDialogs = std::make_unique<velmora::PlaylistDialogs>(
+        QDir(m_appDir).filePath(QLatin1String(velmora::DemoSongsFolder)), QDir::homePath());
+    m_playlist = std::make_unique<velmora::PlaylistConnection>(
+        *m_mainForm, *m_editor, *m_playlistDialogs, m_appDir,
+        velmora::automaticPlaylistPath(m_appDir));
 }

@@ -22,6 +22,8 @@ class TTipForm;
 
 namespace velmora {
 class DialogQuestions;
+class PlaylistConnection;
+class PlaylistDialogs;
 class SignalWatch;
 class SyncConnection;
 } // namespace velmora
@@ -62,6 +64,8 @@ private:
     std::unique_ptr<TAboutForm> m_about;
     std::unique_ptr<TTipForm> m_tips;
     std::unique_ptr<THelpForm> m_help;
+    std::unique_ptr<velmora::PlaylistDialogs> m_playlistDialogs;
+    std::unique_ptr<velmora::PlaylistConnection> m_playlist;
     std::unique_ptr<velmora::SyncConnection> m_sync;
     std::unique_ptr<velmora::SignalWatch> m_signals;
 };

@@ -123,7 +123,11 @@ inline constexpr int ModeIconSoundOff = 6;
 inline constexpr int ModeIconSoundOn = 7;
 inline constexpr int ModeIconWait = 8;
 
-// Playlist row images (16 x 14): 0 a pair of beamed notes, 1 the "playing" arrow.
+// The playlist context menu's "Remove Song(s)" (16 x 16, like the others).
+inline constexpr std::string_view PlaylistRemoveImageFile = "images/popup_remove.png";
+
+// Playlist row images (16 x 14): 0 a pair of beamed notes, 1 the "playing" arrow,
+// both drawn to read on the panel's dark list.
 inline constexpr QSize RowIconSize{16, 14};
 inline constexpr std::array<std::string_view, 2> RowIconFiles{"images/row_song.png",
                                                               "images/row_playing.png"};

@@ -75,6 +75,20 @@ void PlaylistModel::AddLabelClick(const QStringList& paths)
     appendRows(paths);
 }
 
+int PlaylistModel::selectOrAppend(const QString& path)
+{
+    for (int i = 0; i < rowCount(); ++i) {
+        if (m_rows[i].fileName == path) {
+            setSelected(i, true);
+            return i;
+        }
+    }
+    const int added = rowCount();
+    appendRows({path});
+    setSelected(added, true);
+    return added;
+}
+
 bool PlaylistModel::acceptsDrop(const QString& path)
 {
     const QFileInfo info(path);

@@ -80,6 +80,11 @@ public:
     // Whether a dropped path is a song file the list takes.
     static bool acceptsDrop(const QString& path);
 
+    // The song editor's "To PlayList": selects the first row whose file name is
+    // exactly `path`, or else appends a row named by displayNameOf and selects
+    // that. Other selected rows stay selected. Returns the row.
+    int selectOrAppend(const QString& path);
+
     // Removes every selected row. A song that plays keeps playing.
     void RemoveLabelClick();
     void RemoveSong1Click() { RemoveLabelClick(); }

@@ -5,6 +5,7 @@
 #include "MainUnit.h"
 #include "MidiGen.h"
 #include "MidiSystem.h"
+#include "QStringPrinter.h"
 #include "RecordingMidiOutput.h"
 
 #include <QAction>

@@ -80,6 +80,7 @@ TEST(Artwork, PanelPicturesHaveTheirSizes)
                              {AppIcon64File, QSize(64, 64)}};
     for (auto f : PopupImageFiles)
         pics.push_back({f, PopupIconSize});
+    pics.push_back({PlaylistRemoveImageFile, PopupIconSize});
     for (auto f : RowIconFiles)
         pics.push_back({f, RowIconSize});
     for (auto f : SkinPreviewFiles)

@@ -342,6 +342,39 @@ TEST(PlaylistAdd, AppendsNamedRowsAndKeepsTheSelection)
     EXPECT_TRUE(mirror.matchesModel());
 }
 
+TEST(PlaylistSelectOrAppend, SelectsTheSameSongOrAppendsItSelected)
+{
+    struct Case
+    {
+        const char* name;
+        QString path;
+        int row;             // the row selectOrAppend returns
+        QStringList names;   // the display names afterwards
+        QList<int> selected; // the selection afterwards
+    };
+    // Rows: a, b, a again, with b selected beforehand.
+    const Case cases[] = {
+        {"the first of two rows with the path", "/x/a.xms", 0, {"a", "b", "a"}, {0, 1}},
+        {"a row already selected", "/x/b.xms", 1, {"a", "b", "a"}, {1}},
+        {"a new song", "/y/my.new.song.xms", 3, {"a", "b", "a", "my"}, {1, 3}},
+        {"another letter case is another song", "/x/A.xms", 3, {"a", "b", "a", "A"}, {1, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaylistRig rig;
+        rig.model.AddLabelClick({"/x/a.xms", "/x/b.xms", "/x/a.xms"});
+        rig.model.setSelection({1});
+        RowMirror mirror(rig.model);
+
+        EXPECT_EQ(rig.model.selectOrAppend(c.path), c.row);
+
+        EXPECT_EQ(rig.displayNames(), c.names);
+        EXPECT_EQ(rig.model.row(c.row).fileName, c.path);
+        EXPECT_EQ(rig.model.selectedRows(), c.selected);
+        EXPECT_TRUE(mirror.matchesModel());
+    }
+}
+
 TEST(PlaylistRemove, RemovesEverySelectedRow)
 {
     struct Case

@@ -3,7 +3,9 @@
 // repository holds only this program and no bitmaps. Output is deterministic:
 // the same program and fonts give the same bytes.
 //
-// Usage: velmora_artgen <output folder>
+// Usage: velmora_artgen <output folder> [<icon theme folder> <icon name> <size>...]
+// The optional part also draws the application icon into a freedesktop icon
+// theme, one picture per size, for the installed desktop entry.
 
 #include "Artwork.h"
 
@@ -20,6 +22,7 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -1052,19 +1055,26 @@ QImage appIcon(int size)
     QPainter p(&img);
     aa(p);
     p.scale(size / 256.0, size / 256.0);
+    // Drawn on a 256 grid. In the small sizes of a menu or a panel the lines
+    // keep at least a pixel or two, or the icon fades into its ground.
+    const double pixel = 256.0 / size;
+    const auto line = [pixel](double width, double minPixels) {
+        return std::max(width, minPixels * pixel);
+    };
     QLinearGradient bg(0, 0, 0, 256);
     bg.setColorAt(0, QColor(0x18, 0x22, 0x18));
     bg.setColorAt(1, QColor(0x04, 0x06, 0x04));
-    p.setPen(QPen(Lime, 5));
+    p.setPen(QPen(Lime, line(5, 1)));
     p.setBrush(bg);
     p.drawRoundedRect(QRectF(8, 8, 240, 240), 44, 44);
     // metronome silhouette
-    p.setPen(QPen(QColor(0x3A, 0xA0, 0x3A), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(
+        QPen(QColor(0x3A, 0xA0, 0x3A), line(4, 1), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(QColor(0x0E, 0x1E, 0x0E));
     p.drawPolygon(
         QPolygonF{{QPointF(108, 44), QPointF(148, 44), QPointF(206, 212), QPointF(50, 212)}});
-    glow(p, QPointF(184, 56), 34, Lime, 0.6);
-    p.setPen(QPen(Lime, 10, Qt::SolidLine, Qt::RoundCap));
+    if (size >= 48) glow(p, QPointF(184, 56), 34, Lime, 0.6);
+    p.setPen(QPen(Lime, line(10, 2), Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(128, 180), QPointF(184, 56));
     p.setPen(Qt::NoPen);
     p.setBrush(Lime);
@@ -1077,6 +1087,16 @@ QImage appIcon(int size)
     p.setBrush(QColor(0x3A, 0xA0, 0x3A));
     p.drawEllipse(QPointF(128, 180), 9, 9);
     return img;
+}
+
+// The icon theme's copies: <themeDir>/hicolor/<n>x<n>/apps/<name>.png.
+void makeThemeIcons(const QString& themeDir, const QString& name, const QList<int>& sizes)
+{
+    for (int size : sizes) {
+        save(appIcon(size),
+             QStringLiteral("%1/hicolor/%2x%2/apps/%3.png").arg(themeDir).arg(size).arg(name),
+             "PNG");
+    }
 }
 
 void makeAppIcons()
@@ -1661,11 +1681,23 @@ void makePlaylistMenuIcons()
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: velmora_artgen <output folder>\n");
+    if (argc != 2 && argc < 5) {
+        std::fprintf(stderr, "usage: velmora_artgen <output folder> [<icon theme folder> "
+                             "<icon name> <size>...]\n");
         return 2;
     }
     outRoot = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    QList<int> themeSizes;
+    for (int i = 4; i < argc; ++i) {
+        bool ok = false;
+        const int size = QByteArray(argv[i]).toInt(&ok);
+        if (!ok || size < 16 || size > 1024) {
+            std::fprintf(stderr, "velmora_artgen: '%s' is not an icon size (16 to 1024)\n",
+                         argv[i]);
+            return 2;
+        }
+        themeSizes.append(size);
+    }
     try {
         makeSkins();
         makeMenu();
@@ -1680,6 +1712,10 @@ int main(int argc, char** argv)
         makeTips();
         makeEditorArt();
         makePlaylistMenuIcons();
+        if (argc >= 5) {
+            makeThemeIcons(QDir(QString::fromLocal8Bit(argv[2])).absolutePath(),
+                           QString::fromLocal8Bit(argv[3]), themeSizes);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "velmora_artgen: %s\n", e.what());
         return 1;

@@ -4,6 +4,7 @@
 #include "BeatClock.h"
 #include "EditorUnit.h"
 #include "MainUnit.h"
+#include "OpenFiles.h"
 #include "PlaylistModel.h"
 #include "PlaylistPanel.h"
 #include "SongPlayer.h"
@@ -58,6 +59,12 @@ PlaylistConnection::PlaylistConnection(TMainForm& window, TEditorForm& editor,
 }
 
 PlaylistConnection::~PlaylistConnection() = default;
+
+void PlaylistConnection::openFiles(const QStringList& paths)
+{
+    if (const auto error = velmora::openFiles(*m_model, paths)) showErrorLater(*error);
+    if (const auto row = m_model->firstSelectedRow()) m_window.playlist().showRow(*row);
+}
 
 void PlaylistConnection::sendToPlayList(const QString& path)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -31,6 +32,10 @@ public:
 
     PlaylistModel& model() { return *m_model; }
     QString playlistPath() const { return m_playlistPath; }
+
+    // Songs and playlists from outside the window (the command line, a later
+    // start): see openFiles(PlaylistModel&, ...). Problems go to the error box.
+    void openFiles(const QStringList& paths);
 
 private:
     class Host;

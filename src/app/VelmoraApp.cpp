@@ -97,6 +97,15 @@ int VelmoraApp::exec()
     return QApplication::exec();
 }
 
+void VelmoraApp::openFiles(const QStringList& files)
+{
+    m_playlist->openFiles(files);
+    TMainForm& form = *m_mainForm;
+    form.setWindowState((form.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    form.raise();
+    form.activateWindow();
+}
+
 void VelmoraApp::showProgress(const QString& text)
 {
     if (m_splash) m_splash->showProgress(text);

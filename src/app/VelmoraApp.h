@@ -43,6 +43,11 @@ public:
 
     TMainForm& mainForm() { return *m_mainForm; }
 
+    // Files given on the command line or handed over by a later start: songs
+    // join the playlist and play, a playlist replaces it; the window comes to
+    // the front.
+    void openFiles(const QStringList& files);
+
 private:
     void showProgress(const QString& text);
     void connectEditor();

@@ -35,6 +35,16 @@ bool isWritableFolder(const QString& folder)
     return info.isDir() && info.isWritable();
 }
 
+bool isInstalledCopy(const QString& appDir)
+{
+    return QFileInfo::exists(QDir(appDir).filePath(QLatin1String(InstalledCopyMarker)));
+}
+
+bool keepsFilesBeside(const QString& appDir)
+{
+    return !isInstalledCopy(appDir) && isWritableFolder(appDir);
+}
+
 QString userDataFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

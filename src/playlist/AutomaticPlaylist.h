@@ -23,13 +23,23 @@ inline constexpr char DemoSongsFolder[] = "songs";
 using FolderTest = std::function<bool(const QString& folder)>;
 bool isWritableFolder(const QString& folder);
 
+// An installed copy carries this file beside its executable (the install step
+// puts it there). Nothing is written into an installed copy's folders, not even
+// by a user who could (root, or an installation into the user's own folders):
+// its files go to the per-user data folder.
+inline constexpr char InstalledCopyMarker[] = "installed";
+bool isInstalledCopy(const QString& appDir);
+// Whether Velmora keeps the files it writes by itself beside the executable: in
+// a copy that is not installed, whose folder can be written.
+bool keepsFilesBeside(const QString& appDir);
+
 // The per-user data folder (the platform's application data location).
 QString userDataFolder();
 
-// "playlist.xmp" beside the executable; when that folder is not writable (an
-// installed copy under a system folder), in the per-user data folder instead,
-// where it is read from and written to.
-QString automaticPlaylistPath(const QString& appDir, const FolderTest& writable = isWritableFolder,
+// "playlist.xmp" beside the executable; when Velmora does not keep its files
+// there (an installed copy, a folder that cannot be written), in the per-user
+// data folder instead, where it is read from and written to.
+QString automaticPlaylistPath(const QString& appDir, const FolderTest& writable = keepsFilesBeside,
                               const QString& dataDir = userDataFolder());
 
 // The demo songs in `appDir`/songs, by file name.

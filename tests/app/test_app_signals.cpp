@@ -38,6 +38,9 @@ TEST(Application, TerminationSignalsCloseItTheNormalWayAndSaveTheSettings)
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Files opened by the developer's own starts must not come here.
+        env.insert(QStringLiteral("VELMORA_INSTANCE_SOCKET"),
+                   home.filePath(QStringLiteral("copy")));
         app.setProcessEnvironment(env);
         app.setWorkingDirectory(home.path()); // started from elsewhere
         app.start(QStringLiteral(VELMORA_RUNTIME_DIR "/velmora"), {});

@@ -64,6 +64,21 @@ TEST(AutomaticPlaylistPath, BesideTheExecutableUnlessThatFolderIsNotWritable)
         install.dataDir + "/playlist.xmp");
 }
 
+TEST(AutomaticPlaylistPath, AnInstalledCopyNeverKeepsItBesideTheExecutable)
+{
+    // Its folder may well be writable (root, or an installation into the user's
+    // own folders): the installation's marker decides, not the permissions.
+    Install install;
+    EXPECT_EQ(automaticPlaylistPath(install.appDir, keepsFilesBeside, install.dataDir),
+              install.beside());
+    writeBytes(install.appDir + "/" + InstalledCopyMarker, "installed");
+    EXPECT_TRUE(isWritableFolder(install.appDir));
+    EXPECT_EQ(automaticPlaylistPath(install.appDir, keepsFilesBeside, install.dataDir),
+              install.dataDir + "/playlist.xmp");
+    // Without a writable folder it is the data folder anyway.
+    EXPECT_FALSE(keepsFilesBeside(install.root.filePath("gone")));
+}
+
 TEST(AutomaticPlaylist, AReadOnlyInstallKeepsTheListInTheDataFolder)
 {
     Install install;

@@ -15,12 +15,15 @@
 
 namespace velmora {
 
-SyncConnection::SyncConnection(TMainForm& window, TInputForm& input) : m_window(window)
+SyncConnection::SyncConnection(TMainForm& window, TInputForm& input, quint16 port,
+                               SyncFollowing following)
+    : m_window(window)
 {
     BeatClock& clock = window.clock();
     // Replies are built on the server's own thread from the published state.
-    m_telnet = std::make_unique<SyncServer>([&clock] { return clock.Snapshot(); });
-    m_client = std::make_unique<SyncClient>(*this);
+    m_telnet = std::make_unique<SyncServer>([&clock] { return clock.Snapshot(); }, port);
+    m_client = std::make_unique<SyncClient>(*this, port);
+    m_client->setFollower(makeSyncFollower(following, *this));
     m_menu = std::make_unique<SyncMenu>(*m_telnet, *m_client);
 
     ModeMenu& modes = window.ModePopup();
@@ -60,12 +63,14 @@ SyncConnection::~SyncConnection()
 
 void SyncConnection::ClientConnect()
 {
+    m_window.vstIndicator()->setToolTip(VstFollowingHint);
     m_window.showFollowing(true);
     m_window.clock().startSyncClientMode(SyncPollIntervalMs);
 }
 
 void SyncConnection::ClientDisconnect()
 {
+    m_window.vstIndicator()->setToolTip(VstDisconnectedHint);
     m_window.showFollowing(false);
     m_window.clock().endSyncClientMode();
 }

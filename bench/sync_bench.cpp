@@ -89,9 +89,9 @@ void printOnsets(const velmora::RecordingMidiOutput& recorder)
 {
     for (const auto& m : recorder.messages())
         if (m.bytes.size() == 3 && (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0)
-            std::printf("onset %.4f\n", std::chrono::duration<double, std::milli>(
-                                            m.time.time_since_epoch())
-                                            .count());
+            std::printf(
+                "onset %.4f\n",
+                std::chrono::duration<double, std::milli>(m.time.time_since_epoch()).count());
 }
 
 // Lets the window finish its first full paint, as it has long before a user
@@ -159,13 +159,18 @@ int runClient(quint16 port, int seconds)
     settle();
 
     sync.menu().connectTo(QStringLiteral("127.0.0.1"));
-    QTimer wait;
-    QObject::connect(&wait, &QTimer::timeout, [&] {
-        if (sync.Client().isConnected()) QCoreApplication::quit();
-    });
-    wait.start(5);
-    QTimer::singleShot(10000, qApp, &QCoreApplication::quit);
-    QCoreApplication::exec();
+    {
+        QTimer wait;
+        QObject::connect(&wait, &QTimer::timeout, [&] {
+            if (sync.Client().isConnected()) QCoreApplication::quit();
+        });
+        wait.start(5);
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        QObject::connect(&giveUp, &QTimer::timeout, qApp, &QCoreApplication::quit);
+        giveUp.start(10000);
+        QCoreApplication::exec();
+    }
     if (!sync.Client().isConnected()) {
         std::fprintf(stderr, "client: could not connect\n");
         return 1;
@@ -199,7 +204,9 @@ Stats statsOf(std::vector<double> v)
     s.count = v.size();
     if (v.empty()) return s;
     std::sort(v.begin(), v.end());
-    const auto at = [&](double p) { return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))]; };
+    const auto at = [&](double p) {
+        return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))];
+    };
     s.p50 = at(0.50);
     s.p99 = at(0.99);
     s.max = v.back();
@@ -291,7 +298,8 @@ void poll(quint16 port, double startMs, double endMs, std::vector<double>& laten
     std::string pending;
     char buffer[4096];
     const auto readUntil = [&](const std::string& end) {
-        while (pending.size() < end.size() || pending.compare(pending.size() - end.size(), end.size(), end) != 0) {
+        while (pending.size() < end.size() ||
+               pending.compare(pending.size() - end.size(), end.size(), end) != 0) {
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
             if (n <= 0) return false;
             pending.append(buffer, std::size_t(n));
@@ -356,7 +364,8 @@ int runBench(int seconds)
     const char* followers[2] = {"literal", "predictive"};
     for (int i = 0; i < 2; ++i) {
         QProcessEnvironment e = env;
-        e.insert(QString::fromLatin1(velmora::SyncFollowerVariable), QString::fromLatin1(followers[i]));
+        e.insert(QString::fromLatin1(velmora::SyncFollowerVariable),
+                 QString::fromLatin1(followers[i]));
         copies[i].setProcessEnvironment(e);
         copies[i].setProcessChannelMode(QProcess::ForwardedErrorChannel);
         copies[i].start(self, {"--role", "client", "--port", QString::number(port), "--seconds",
@@ -399,8 +408,8 @@ int runBench(int seconds)
                 Tempo, Unit, seconds, velmora::MaxSyncConnections, seconds, Pollers);
     if (failures) std::printf("!! %d pollers failed\n", failures.load());
     printStats("reply latency", statsOf(allLatencies), "replies");
-    printStats("server onset deviation, alone", gridDeviation(within(served.onsets, aloneFrom, aloneTo)),
-               "beats");
+    printStats("server onset deviation, alone",
+               gridDeviation(within(served.onsets, aloneFrom, aloneTo)), "beats");
     const std::vector<double> loadedServer = within(served.onsets, loadedFrom, loadedTo);
     printStats("server onset deviation, with 12 clients", gridDeviation(loadedServer), "beats");
 
@@ -408,10 +417,9 @@ int runBench(int seconds)
     for (int i = 0; i < 2; ++i) {
         std::vector<double> size, signedOffsets;
         for (double c : within(followed[i].onsets, loadedFrom, loadedTo)) {
-            const auto nearest = std::min_element(served.onsets.begin(), served.onsets.end(),
-                                                  [c](double a, double b) {
-                                                      return std::abs(a - c) < std::abs(b - c);
-                                                  });
+            const auto nearest = std::min_element(
+                served.onsets.begin(), served.onsets.end(),
+                [c](double a, double b) { return std::abs(a - c) < std::abs(b - c); });
             if (nearest == served.onsets.end()) continue;
             signedOffsets.push_back(c - *nearest);
             size.push_back(std::abs(c - *nearest));

@@ -33,8 +33,7 @@ SyncConnection::SyncConnection(TMainForm& window, TInputForm& input, quint16 por
     QObject::connect(m_menu.get(), &SyncMenu::waitCheckedChanged, modes.Wait(),
                      &QAction::setChecked);
     QObject::connect(modes.SyncTo(), &QAction::triggered, m_menu.get(), &SyncMenu::SyncToClick);
-    QObject::connect(window.vstIndicator(), &ClickArea::clicked, m_menu.get(),
-                     &SyncMenu::VSTClick);
+    QObject::connect(window.vstIndicator(), &ClickArea::clicked, m_menu.get(), &SyncMenu::VSTClick);
     QObject::connect(m_menu.get(), &SyncMenu::hostNameWanted, &input,
                      [&input] { input.ask(hostNameRequest()); });
     QObject::connect(&input, &TInputForm::hostNameConfirmed, m_menu.get(), &SyncMenu::connectTo);

@@ -20,8 +20,7 @@ namespace {
 // system's monotonic clock.
 std::chrono::steady_clock::time_point steadyPoint(double ms)
 {
-    return std::chrono::steady_clock::time_point(
-        std::chrono::nanoseconds(std::llround(ms * 1e6)));
+    return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(std::llround(ms * 1e6)));
 }
 
 } // namespace

@@ -103,7 +103,8 @@ void PredictiveFollower::followUnfinished(const BeatReading& reading)
 
 void PredictiveFollower::followBeat(const BeatReading& reading, const SyncArrival& arrival)
 {
-    const Counter counter{*reading.bar, *reading.beat};
+    const Counter counter{reading.bar.value_or(m_target.barText()),
+                          reading.beat.value_or(m_target.beatText())};
     const double now = arrival.arrivedAtMs;
 
     if (!reading.running) {
@@ -215,8 +216,8 @@ void PredictiveFollower::drawFrame(double nowMs, const BeatReading& reading,
     }
     // Nothing predicted: the position the reading gives, as the literal follower
     // draws it (a stopped server's 100 ms included).
-    showTick(t, syncTick(double(qint64(*reading.ms) + arrival.halfRoundTripMs), t.Tempo(),
-                         t.Down()));
+    showTick(t,
+             syncTick(double(qint64(*reading.ms) + arrival.halfRoundTripMs), t.Tempo(), t.Down()));
 }
 
 } // namespace velmora

@@ -137,7 +137,8 @@ TEST(SyncWindows, TwoCopiesFollowOneBeat)
         client.input->OKButton()->click();
 
         ClickArea* vst = client.form->vstIndicator();
-        ASSERT_TRUE(waitFor([&] { return client.form->clock().playMode() == PlayMode::SyncClient; }));
+        ASSERT_TRUE(
+            waitFor([&] { return client.form->clock().playMode() == PlayMode::SyncClient; }));
         EXPECT_TRUE(vst->isVisible());
         EXPECT_EQ(vst->toolTip(), VstFollowingHint);
         EXPECT_FALSE(client.panelsShown());

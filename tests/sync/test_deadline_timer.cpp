@@ -19,7 +19,9 @@ TEST(DeadlineTimer, CallsOnItsThreadOnceTheDeadlineHasCome)
         bool onOwnThread;
     };
     QList<Call> calls;
-    const auto record = [&] { calls << Call{timer.nowMs(), QThread::currentThread() == timer.thread()}; };
+    const auto record = [&] {
+        calls << Call{timer.nowMs(), QThread::currentThread() == timer.thread()};
+    };
 
     const double deadline = timer.nowMs() + 30;
     timer.scheduleAt(deadline, record);

@@ -99,7 +99,8 @@ TEST(SyncServerOverTheClock, RepliesFollowTheClocksStates)
         peer.write("t\n");
         peer.flush();
         QByteArray reply;
-        while (!reply.endsWith("\r\n") && (peer.bytesAvailable() > 0 || peer.waitForReadyRead(10000)))
+        while (!reply.endsWith("\r\n") &&
+               (peer.bytesAvailable() > 0 || peer.waitForReadyRead(10000)))
             reply += peer.read(1);
         // Field 7 of a running clock is whatever the stopwatch says: shown as "ms".
         QList<QByteArray> fields = reply.split(';');
@@ -115,16 +116,23 @@ TEST(SyncServerOverTheClock, RepliesFollowTheClocksStates)
     };
     const Step steps[] = {
         {"stopped", [] {}, "\"120;4;4;-1;1;0;100;;\"\r\n"},
-        {"the opening beat", [&] { clock.PlayLabelClick(); clock.TimerTimer(); clock.TimerTimer(); },
+        {"the opening beat",
+         [&] {
+             clock.PlayLabelClick();
+             clock.TimerTimer();
+             clock.TimerTimer();
+         },
          "\"120;4;4;-1;1;1;ms;;\"\r\n"},
         {"the count-in bar's last beat",
          [&] {
-             while (clock.beatText() != "4") clock.TimerTimer();
+             while (clock.beatText() != "4")
+                 clock.TimerTimer();
          },
          "\"120;4;4;-1;4;1;ms;;\"\r\n"},
         {"the first bar line",
          [&] {
-             while (clock.beatText() != "1") clock.TimerTimer();
+             while (clock.beatText() != "1")
+                 clock.TimerTimer();
          },
          "\"120;4;4;0;1;1;ms;;\"\r\n"},
         {"paused", [&] { clock.PauseLabelClick(); }, "\"120;4;4;0;1;0;100;;\"\r\n"},

@@ -38,13 +38,12 @@ struct PredictRig
     void reply(double atMs, const QByteArray& record, double roundTrip = 0)
     {
         clock->advanceTo(atMs);
-        follower->follow(ProcessSync(record),
-                         {int(roundTrip) / 2, clock->now, roundTrip});
+        follower->follow(ProcessSync(record), {int(roundTrip) / 2, clock->now, roundTrip});
     }
 };
 
-QByteArray record(const char* bar, const char* beat, int ms, bool running = true,
-                  int tempo = 120, int up = 4, int unit = 4)
+QByteArray record(const char* bar, const char* beat, int ms, bool running = true, int tempo = 120,
+                  int up = 4, int unit = 4)
 {
     return QStringLiteral("\"%1;%2;%3;%4;%5;%6;%7;;\"")
         .arg(tempo)
@@ -66,8 +65,8 @@ struct SimulatedServer
     std::vector<double> beatStarts;
     std::vector<int> tempos;
 
-    SimulatedServer(double fromMs, int beats, int tempo, int up_, int unit_,
-                    int tempoChangeAt = -1, int newTempo = 0)
+    SimulatedServer(double fromMs, int beats, int tempo, int up_, int unit_, int tempoChangeAt = -1,
+                    int newTempo = 0)
         : up(up_), unit(unit_)
     {
         double t = fromMs;
@@ -80,7 +79,8 @@ struct SimulatedServer
     }
     int beatAt(double ms) const
     {
-        return int(std::upper_bound(beatStarts.begin(), beatStarts.end(), ms) - beatStarts.begin()) -
+        return int(std::upper_bound(beatStarts.begin(), beatStarts.end(), ms) -
+                   beatStarts.begin()) -
                1;
     }
     QString counter(int k) const
@@ -345,12 +345,10 @@ TEST(SyncFollowers, TheEnvironmentChoosesTheLiteralOneForComparison)
         const char* value;
         SyncFollowing following;
     };
-    const Case cases[] = {{nullptr, SyncFollowing::Predictive},
-                          {"", SyncFollowing::Predictive},
-                          {"predictive", SyncFollowing::Predictive},
-                          {"literal", SyncFollowing::Literal},
-                          {" Literal\n", SyncFollowing::Literal},
-                          {"other", SyncFollowing::Predictive}};
+    const Case cases[] = {
+        {nullptr, SyncFollowing::Predictive},      {"", SyncFollowing::Predictive},
+        {"predictive", SyncFollowing::Predictive}, {"literal", SyncFollowing::Literal},
+        {" Literal\n", SyncFollowing::Literal},    {"other", SyncFollowing::Predictive}};
     const QByteArray saved = qgetenv(SyncFollowerVariable);
     for (const Case& c : cases) {
         if (c.value)

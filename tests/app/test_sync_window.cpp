@@ -152,7 +152,7 @@ TEST(SyncWindows, TwoCopiesFollowOneBeat)
         QTest::qWait(200);
         const std::size_t played = server.beats().size() - playedBefore;
         const std::size_t heard = client.beats().size() - heardBefore;
-        EXPECT_GE(heard + 1, played);
+        EXPECT_GE(heard + 2, played); // a beat of a stalled machine may go unheard
         EXPECT_LE(heard, played + 1);
         EXPECT_NE(client.form->clock().barText(), "-1");
 

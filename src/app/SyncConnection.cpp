@@ -15,12 +15,15 @@
 
 namespace velmora {
 
-SyncConnection::SyncConnection(TMainForm& window, TInputForm& input) : m_window(window)
+SyncConnection::SyncConnection(TMainForm& window, TInputForm& input, quint16 port,
+                               SyncFollowing following)
+    : m_window(window)
 {
     BeatClock& clock = window.clock();
     // Replies are built on the server's own thread from the published state.
-    m_telnet = std::make_unique<SyncServer>([&clock] { return clock.Snapshot(); });
-    m_client = std::make_unique<SyncClient>(*this);
+    m_telnet = std::make_unique<SyncServer>([&clock] { return clock.Snapshot(); }, port);
+    m_client = std::make_unique<SyncClient>(*this, port);
+    m_client->setFollower(makeSyncFollower(following, *this));
     m_menu = std::make_unique<SyncMenu>(*m_telnet, *m_client);
 
     ModeMenu& modes = window.ModePopup();
@@ -30,8 +33,7 @@ SyncConnection::SyncConnection(TMainForm& window, TInputForm& input) : m_window(
     QObject::connect(m_menu.get(), &SyncMenu::waitCheckedChanged, modes.Wait(),
                      &QAction::setChecked);
     QObject::connect(modes.SyncTo(), &QAction::triggered, m_menu.get(), &SyncMenu::SyncToClick);
-    QObject::connect(window.vstIndicator(), &ClickArea::clicked, m_menu.get(),
-                     &SyncMenu::VSTClick);
+    QObject::connect(window.vstIndicator(), &ClickArea::clicked, m_menu.get(), &SyncMenu::VSTClick);
     QObject::connect(m_menu.get(), &SyncMenu::hostNameWanted, &input,
                      [&input] { input.ask(hostNameRequest()); });
     QObject::connect(&input, &TInputForm::hostNameConfirmed, m_menu.get(), &SyncMenu::connectTo);
@@ -60,12 +62,14 @@ SyncConnection::~SyncConnection()
 
 void SyncConnection::ClientConnect()
 {
+    m_window.vstIndicator()->setToolTip(VstFollowingHint);
     m_window.showFollowing(true);
     m_window.clock().startSyncClientMode(SyncPollIntervalMs);
 }
 
 void SyncConnection::ClientDisconnect()
 {
+    m_window.vstIndicator()->setToolTip(VstDisconnectedHint);
     m_window.showFollowing(false);
     m_window.clock().endSyncClientMode();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SyncFollower.h"
+#include "SyncProtocol.h"
 #include "SyncTarget.h"
 
 #include <memory>
@@ -17,10 +19,16 @@ class SyncServer;
 // the published beat state, the client (Client) mirroring another copy through
 // the clock and the display, and the mode menu's Wait, SyncTo and the VST
 // indicator. The host name is asked with the input dialog.
+//
+// The client keeps the server's beat with the predictive follower; the
+// environment variable VELMORA_SYNC_FOLLOWER=literal makes it sound each beat
+// when a reply shows it instead, for comparison.
 class SyncConnection : public SyncTarget
 {
 public:
-    SyncConnection(TMainForm& window, TInputForm& input);
+    // port: where this copy listens and where it connects (another one in tests).
+    SyncConnection(TMainForm& window, TInputForm& input, quint16 port = SyncPort,
+                   SyncFollowing following = syncFollowingFromEnvironment());
     ~SyncConnection() override;
 
     SyncServer& Telnet() { return *m_telnet; }

@@ -1,5 +1,6 @@
 #include "SyncFollower.h"
 
+#include "FollowerSteps.h"
 #include "SyncTarget.h"
 #include "TempoMath.h"
 
@@ -8,13 +9,17 @@
 
 namespace velmora {
 
-int syncTick(int msIntoBeat, int tempo, int beatUnit)
+double syncBeatMs(int tempo, int beatUnit)
 {
     // A target clamps what it is given, but a zero here would divide by zero.
     tempo = std::max(tempo, 1);
     beatUnit = std::max(beatUnit, 1);
-    const double beatMs = 60000.0 / tempo * 4 / beatUnit;
-    const double tick = roundHalfEven(double(msIntoBeat) * TicksPerBeat / beatMs);
+    return 60000.0 / tempo * 4 / beatUnit;
+}
+
+int syncTick(double msIntoBeat, int tempo, int beatUnit)
+{
+    const double tick = roundHalfEven(msIntoBeat * TicksPerBeat / syncBeatMs(tempo, beatUnit));
     // A hostile time into the beat must not overflow the tick count.
     return int(std::clamp(tick, double(std::numeric_limits<int>::min()),
                           double(std::numeric_limits<int>::max())));
@@ -31,16 +36,8 @@ void LiteralFollower::follow(const SyncReading& reading, const SyncArrival& arri
 void LiteralFollower::apply(const FieldApplication& field, int halfRoundTripMs)
 {
     SyncTarget& t = m_target;
+    if (applySettingField(t, field)) return;
     switch (field.field) {
-    case SyncField::Tempo:
-        if (field.number != t.Tempo()) t.SetTempo(field.number);
-        break;
-    case SyncField::BeatsInBar:
-        if (field.number != t.Up()) t.setTimeSignature(field.number, t.Down());
-        break;
-    case SyncField::BeatUnit:
-        if (field.number != t.Down()) t.setTimeSignature(t.Up(), field.number);
-        break;
     case SyncField::Bar: {
         const QString bar = QString::number(field.number);
         if (bar != t.barText()) t.setCounter(bar, t.beatText());
@@ -54,27 +51,12 @@ void LiteralFollower::apply(const FieldApplication& field, int halfRoundTripMs)
         }
         break;
     }
-    case SyncField::Running:
-        break; // the time into the beat already says all a follower needs
-    case SyncField::MsIntoBeat: {
-        // Widened first: a hostile field near the integer limit plus the round trip.
-        const qint64 ms = qint64(field.number) + halfRoundTripMs;
-        const int msIntoBeat = int(std::clamp<qint64>(ms, std::numeric_limits<int>::min(),
-                                                      std::numeric_limits<int>::max()));
-        const int tick = syncTick(msIntoBeat, t.Tempo(), t.Down());
-        t.setTickCount(tick);
-        if (tick != t.LastDrawnTick()) {
-            t.DrawRadar((tick % TicksPerBeat + TicksPerBeat) % TicksPerBeat);
-            t.setLastDrawnTick(tick);
-        }
+    case SyncField::MsIntoBeat:
+        // Added in 64 bits: a hostile field near the integer limit plus the trip.
+        showTick(t, syncTick(double(qint64(field.number) + halfRoundTripMs), t.Tempo(), t.Down()));
         break;
-    }
-    case SyncField::Lyric:
-        if (field.lyric != t.lyric()) {
-            t.setLyric(field.lyric);
-            t.AutoSizeLyrics();
-        }
-        break;
+    default:
+        break; // the running flag: the time into the beat already says all we need
     }
 }
 

@@ -1,6 +1,9 @@
 #include "SyncClient.h"
 
 #include "SyncTarget.h"
+#include "TimerSchedule.h"
+
+#include <cmath>
 
 #include <cerrno>
 #include <netdb.h>
@@ -68,7 +71,6 @@ SyncClient::SyncClient(SyncTarget& target, quint16 port, QObject* parent)
       m_follower(std::make_unique<LiteralFollower>(target))
 {
     setObjectName(QStringLiteral("Client"));
-    m_clock.start();
     connect(&m_socket, &QTcpSocket::connected, this, &SyncClient::ClientConnect);
     connect(&m_socket, &QTcpSocket::readyRead, this, &SyncClient::ClientRead);
     connect(&m_socket, &QTcpSocket::disconnected, this, [this] {
@@ -86,7 +88,14 @@ SyncClient::~SyncClient()
 
 void SyncClient::setFollower(std::unique_ptr<SyncFollower> follower)
 {
+    if (m_following) m_follower->connectionEnded();
     m_follower = std::move(follower);
+    if (m_following) m_follower->connectionStarted();
+}
+
+qint64 SyncClient::LastSyncRequest() const
+{
+    return qint64(std::floor(m_lastSyncRequestMs));
 }
 
 void SyncClient::connectToServer(const QString& host)
@@ -105,7 +114,7 @@ void SyncClient::disconnectFromServer()
 void SyncClient::sendSyncRequest()
 {
     if (!m_following) return;
-    m_lastSyncRequest = m_clock.elapsed();
+    m_lastSyncRequestMs = SteadyClock().nowMs();
     m_socket.write(SyncRequest.data(), SyncRequest.size());
     m_socket.flush(); // out now, not when the event loop next runs
 }
@@ -122,8 +131,9 @@ void SyncClient::ClientConnect()
 
 void SyncClient::ClientRead()
 {
-    const qint64 now = m_clock.elapsed();
-    const SyncArrival arrival{halfRoundTrip(now, m_lastSyncRequest), now};
+    const double now = SteadyClock().nowMs();
+    const SyncArrival arrival{halfRoundTrip(qint64(std::floor(now)), LastSyncRequest()), now,
+                              now - m_lastSyncRequestMs};
     // Everything that has arrived is one piece, read on its own.
     const SyncReading reading = ProcessSync(m_socket.readAll());
     m_follower->follow(reading, arrival);
@@ -136,6 +146,7 @@ void SyncClient::ClientRead()
 void SyncClient::ClientDisconnect()
 {
     m_following = false;
+    m_follower->connectionEnded(); // before the clock stops: no beat sounds after it
     m_target.setLyric(QString());
     Q_EMIT followingEnded();
 }

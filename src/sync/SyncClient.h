@@ -3,7 +3,6 @@
 #include "SyncFollower.h"
 
 #include <QAbstractSocket>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTcpSocket>
@@ -31,7 +30,8 @@ public:
     explicit SyncClient(SyncTarget& target, quint16 port = SyncPort, QObject* parent = nullptr);
     ~SyncClient() override;
 
-    // Replaces the literal follower, e.g. by one that predicts the server's beat.
+    // Replaces the follower (the literal one at first), e.g. by the one that
+    // predicts the server's beat (makeSyncFollower).
     void setFollower(std::unique_ptr<SyncFollower> follower);
 
     // Shows "Connecting..." and starts connecting to the host (a name or an
@@ -44,8 +44,8 @@ public:
     // One status request; the clock's tick in sync-client mode calls it. Records
     // LastSyncRequest and does not wait for the answer.
     void sendSyncRequest();
-    // The client's monotonic clock, in ms, when the last request was sent.
-    qint64 LastSyncRequest() const { return m_lastSyncRequest; }
+    // The monotonic clock, in whole ms, when the last request was sent.
+    qint64 LastSyncRequest() const;
 
 Q_SIGNALS:
     // Show VST, PlayMode 2, hide the menu, playlist and tempo panels, clear Paused,
@@ -65,8 +65,7 @@ private:
     quint16 m_port;
     QTcpSocket m_socket;
     std::unique_ptr<SyncFollower> m_follower;
-    QElapsedTimer m_clock;
-    qint64 m_lastSyncRequest = 0;
+    double m_lastSyncRequestMs = 0; // the monotonic clock, fractional
     bool m_following = false;
     // A malformed reply is reported once per connection: a faulty server would
     // otherwise open fifty error boxes a second.

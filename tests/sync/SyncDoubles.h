@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BeatScheduler.h"
 #include "SyncProtocol.h"
 #include "SyncTarget.h"
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace velmora::testing {
 
@@ -32,6 +34,10 @@ public:
     int alignCounter = 0;
     // Beats as sounded: the beat number shown, "!" for a bar beat (beat "1").
     QStringList beats;
+    // With a clock: when each beat sounded, and the counter it sounded with.
+    std::function<double()> clock;
+    QList<double> beatTimes;
+    QStringList beatCounters;
     std::function<void(const QString&)> onSetLyric;
 
     int Tempo() const override { return tempo; }
@@ -60,6 +66,8 @@ public:
     {
         beats << (beat == QLatin1String("1") ? QStringLiteral("!1") : beat);
         calls << QStringLiteral("beat after tick %1").arg(tickCount);
+        beatCounters << bar + "." + beat;
+        if (clock) beatTimes << clock();
     }
     void setTickCount(int tick) override
     {
@@ -86,6 +94,41 @@ public:
         ++alignCounter;
         calls << QStringLiteral("align");
     }
+};
+
+// A clock the test moves: a deadline falls when the clock passes it, and its
+// call runs then, with the clock reading the deadline.
+class ManualScheduler : public BeatScheduler
+{
+public:
+    double now = 0;
+    std::optional<double> deadline;
+
+    double nowMs() const override { return now; }
+    void scheduleAt(double deadlineMs, std::function<void()> due) override
+    {
+        deadline = deadlineMs;
+        m_due = std::move(due);
+    }
+    void cancel() override
+    {
+        deadline.reset();
+        m_due = nullptr;
+    }
+    void advanceTo(double ms)
+    {
+        while (deadline && *deadline <= ms) {
+            now = std::max(now, *deadline);
+            const std::function<void()> due = std::move(m_due);
+            deadline.reset();
+            m_due = nullptr;
+            due();
+        }
+        now = std::max(now, ms);
+    }
+
+private:
+    std::function<void()> m_due;
 };
 
 // A beat state the test sets while a server reads it from its own thread.

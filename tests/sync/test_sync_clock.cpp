@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -79,4 +80,68 @@ TEST(SyncServerOverTheClock, RepliesUnderLoadNeverShowATornCounter)
         t.join();
     EXPECT_EQ(failedPeers.load(), 0);
     EXPECT_EQ(torn.load(), 0) << "in " << replies.load() << " replies";
+}
+
+// What a peer reads from a server over the real clock as it starts, plays its
+// count-in bar, crosses the first bar line, pauses and stops.
+TEST(SyncServerOverTheClock, RepliesFollowTheClocksStates)
+{
+    ManualTicks ticks;
+    SilentVoice voice;
+    BeatClock clock(ticks, voice, BeatSound{70, 30, 130});
+    clock.SetTempo(120);
+    SyncServer server([&] { return clock.Snapshot(); }, 0);
+    ASSERT_FALSE(server.listen());
+    QTcpSocket peer;
+    ASSERT_TRUE(connectPeer(peer, server.serverPort()));
+    ASSERT_EQ(readBytes(peer, SyncGreeting.size()), SyncGreeting.toByteArray());
+    const auto ask = [&] {
+        peer.write("t\n");
+        peer.flush();
+        QByteArray reply;
+        while (!reply.endsWith("\r\n") &&
+               (peer.bytesAvailable() > 0 || peer.waitForReadyRead(10000)))
+            reply += peer.read(1);
+        // Field 7 of a running clock is whatever the stopwatch says: shown as "ms".
+        QList<QByteArray> fields = reply.split(';');
+        if (fields.size() > 6 && fields[5] == "1") fields[6] = "ms";
+        return fields.join(';');
+    };
+
+    struct Step
+    {
+        const char* name;
+        std::function<void()> act;
+        QByteArray reply;
+    };
+    const Step steps[] = {
+        {"stopped", [] {}, "\"120;4;4;-1;1;0;100;;\"\r\n"},
+        {"the opening beat",
+         [&] {
+             clock.PlayLabelClick();
+             clock.TimerTimer();
+             clock.TimerTimer();
+         },
+         "\"120;4;4;-1;1;1;ms;;\"\r\n"},
+        {"the count-in bar's last beat",
+         [&] {
+             while (clock.beatText() != "4")
+                 clock.TimerTimer();
+         },
+         "\"120;4;4;-1;4;1;ms;;\"\r\n"},
+        {"the first bar line",
+         [&] {
+             while (clock.beatText() != "1")
+                 clock.TimerTimer();
+         },
+         "\"120;4;4;0;1;1;ms;;\"\r\n"},
+        {"paused", [&] { clock.PauseLabelClick(); }, "\"120;4;4;0;1;0;100;;\"\r\n"},
+        {"resumed", [&] { clock.PauseLabelClick(); }, "\"120;4;4;0;1;1;ms;;\"\r\n"},
+        {"stopped again", [&] { clock.StopLabelClick(); }, "\"120;4;4;-1;1;0;100;;\"\r\n"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(ask(), step.reply);
+    }
 }

@@ -6,9 +6,9 @@
 #include "InputUnit.h"
 #include "InstrumentUnit.h"
 #include "PropertiesUnit.h"
+#include "SongFolders.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -140,19 +140,10 @@ bool TEditorForm::saveOrAsk()
 {
     if (!m_document.EditorFileName().isEmpty()) return SaveSong(m_document.EditorFileName());
     const QString proposed = m_document.proposedFileName();
-    const QDir folder(songFolder());
+    const QDir folder(velmora::songFolderToSave(m_document.EditorFileName(), m_runtimeDir));
     const auto path = m_questions.saveSongPath(
         this, proposed.isEmpty() ? folder.path() : folder.filePath(proposed));
     return path && SaveSong(*path);
-}
-
-QString TEditorForm::songFolder() const
-{
-    if (!m_document.EditorFileName().isEmpty())
-        return QFileInfo(m_document.EditorFileName()).absolutePath();
-    const QDir runtime(m_runtimeDir);
-    if (runtime.exists(QStringLiteral("songs"))) return runtime.filePath(QStringLiteral("songs"));
-    return runtime.path();
 }
 
 // ---------------------------------------------------------------------------
@@ -167,7 +158,9 @@ void TEditorForm::NewButtonClick()
 void TEditorForm::OpenButtonClick()
 {
     if (!settleUnsavedChanges()) return;
-    if (const auto path = m_questions.openSongPath(this, songFolder())) LoadSong(*path);
+    if (const auto path = m_questions.openSongPath(
+            this, velmora::songFolderToOpen(m_document.EditorFileName(), m_runtimeDir)))
+        LoadSong(*path);
 }
 
 void TEditorForm::SaveButtonClick()

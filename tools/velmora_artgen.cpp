@@ -756,13 +756,24 @@ void drawGlyph(QPainter& p, Glyph g, QRectF box, QColor c, QColor accent = Warn)
         break;
     }
     case Glyph::Disk: {
+        // A floppy: the corner cut off at the top right, the shutter at the top
+        // with its slot, and the label inside a closed rim (cut down to the
+        // bottom edge, the picture would read as an "H").
         QPainterPath d;
-        d.addRoundedRect(QRectF(3, 3, 18, 18), 2, 2);
+        d.moveTo(3, 4);
+        d.quadTo(3, 3, 4, 3);
+        d.lineTo(18, 3);
+        d.lineTo(21, 6);
+        d.lineTo(21, 20);
+        d.quadTo(21, 21, 20, 21);
+        d.lineTo(4, 21);
+        d.quadTo(3, 21, 3, 20);
+        d.closeSubpath();
         QPainterPath cut;
-        cut.addRect(QRectF(7, 3, 10, 6));
-        cut.addRect(QRectF(6.5, 12.5, 11, 8.5));
+        cut.addRect(QRectF(7, 3, 9.5, 6));
+        cut.addRoundedRect(QRectF(6, 12, 12, 6.5), 1, 1);
         p.drawPath(d.subtracted(cut));
-        p.drawRect(QRectF(13, 4, 2.5, 4));
+        p.drawRect(QRectF(12.5, 4, 2.5, 4));
         break;
     }
     case Glyph::SpeakerOn:

@@ -289,8 +289,8 @@ void PlaylistPanel::attach(PlaylistModel& model, PlaylistQuestions& questions)
     connect(m_openInEditor, &QAction::triggered, &model, &PlaylistModel::OpeninEditor1Click);
     connect(m_removeSong, &QAction::triggered, &model, &PlaylistModel::RemoveSong1Click);
 
-    connect(m_playList, &QListWidget::itemDoubleClicked, &model, &PlaylistModel::PlayListDblClick);
-    connect(m_playList, &PlaylistView::playRequested, &model, &PlaylistModel::PlayListDblClick);
+    connect(m_playList, &QListWidget::itemDoubleClicked, this, &PlaylistPanel::PlayListDblClick);
+    connect(m_playList, &PlaylistView::playRequested, this, &PlaylistPanel::PlayListDblClick);
     connect(m_playList, &PlaylistView::removeRequested, &model, &PlaylistModel::RemoveLabelClick);
     connect(m_playList, &PlaylistView::renameRequested, &model, [&model] { model.startRename(); });
     connect(m_playList, &PlaylistView::filesDropped, &model,
@@ -412,6 +412,16 @@ void PlaylistPanel::SaveLabelClick()
     const auto path = m_questions->playlistToSave(window());
     if (!path) return;
     if (const auto error = m_model->SavePlayList(*path)) Q_EMIT errorOccurred(*error);
+}
+
+void PlaylistPanel::PlayListDblClick()
+{
+    if (!m_model || !m_model->firstSelectedRow()) return;
+    m_model->PlayListDblClick();
+    // The song plays: the keys go back to the window, so that the next Enter
+    // writes a lyric into it as everywhere else, instead of starting it again.
+    // A click on a row hands them to the list once more.
+    m_playList->clearFocus();
 }
 
 void PlaylistPanel::PlayListContextPopup(const QPoint& globalPos)

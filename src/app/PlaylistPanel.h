@@ -16,6 +16,7 @@ class PlaylistQuestions;
 
 // The song list of the playlist panel. It keeps only its own keys: Enter plays,
 // Delete removes, F2 renames, Home, End and the page keys move through the rows.
+// A song started from the list hands the keys back to the window.
 // Space, the arrows and the letters stay the main window's (the keyboard table
 // acts on them before the list sees them: play, tempo, tap), so the list neither
 // selects with them nor jumps to a row by its first letter. It takes song files
@@ -78,6 +79,9 @@ public:
     void AddLabelClick();
     void LoadLabelClick();
     void SaveLabelClick();
+    // Double click and Enter in the list: plays the selected row, then leaves
+    // the keys to the window.
+    void PlayListDblClick();
     // Opens the context menu at `globalPos`, only while a row is selected.
     void PlayListContextPopup(const QPoint& globalPos);
 

@@ -135,7 +135,6 @@ private:
     void refreshTimeline();
     // Save as the Save button does; false when cancelled or failed.
     bool saveOrAsk();
-    QString songFolder() const;
 
     TInputForm& m_input;
     velmora::EditorQuestions& m_questions;

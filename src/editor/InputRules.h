@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TempoMath.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -49,8 +51,8 @@ inline constexpr QStringView ChangeInstrumentText = u"Change Instrument";
 inline constexpr int MinSongTempo = 20;
 inline constexpr int MaxSongTempo = 220;
 // Beats per bar and beat unit the beat clock can play.
-inline constexpr int MinSignatureNumber = 1;
-inline constexpr int MaxSignatureNumber = 32;
+inline constexpr int MinSignatureNumber = MinBeatsOrUnit;
+inline constexpr int MaxSignatureNumber = MaxBeatsOrUnit;
 
 QString wrongTempoMessage();
 QString wrongTimeSignatureMessage();

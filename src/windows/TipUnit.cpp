@@ -11,6 +11,39 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int LargestTipPixels = 11;
+constexpr int SmallestTipPixels = 9;
+// Room between the card's edge and its text; the default four pixels would
+// cost the longest tip its last line.
+constexpr int TipMargin = 2;
+
+// The tip card's face at the largest size, up to the window's own, at which
+// every tip shows whole in `area`, so that no tip needs the scroll bar. One
+// size for all, so the card does not change its face from tip to tip.
+QFont fittingTipFont(QFont font, const QStringList& tips, QSize area)
+{
+    QTextDocument page;
+    page.setDocumentMargin(TipMargin);
+    page.setTextWidth(area.width());
+    for (int pixels = LargestTipPixels; pixels >= SmallestTipPixels; --pixels) {
+        font.setPixelSize(pixels);
+        page.setDefaultFont(font);
+        const bool allFit = std::all_of(tips.begin(), tips.end(), [&](const QString& tip) {
+            page.setPlainText(tip);
+            return page.size().height() <= area.height();
+        });
+        if (allFit) return font;
+    }
+    return font;
+}
+
+} // namespace
 
 TTipForm::TTipForm(const QString& applicationDir, QWidget* mainWindow, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
@@ -32,9 +65,12 @@ TTipForm::TTipForm(const QString& applicationDir, QWidget* mainWindow, QWidget* 
     m_tip->setFrameShape(QFrame::NoFrame);
     m_tip->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_tip->setFocusPolicy(Qt::NoFocus);
+    m_tip->document()->setDocumentMargin(TipMargin);
+    // A narrow face: the tips were written for Tahoma's widths.
     QFont tipFont;
-    tipFont.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
-    tipFont.setPixelSize(11);
+    tipFont.setFamilies({QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Tahoma"),
+                         QStringLiteral("DejaVu Sans")});
+    tipFont.setPixelSize(LargestTipPixels);
     m_tip->setFont(tipFont);
     // Sky blue, the note card of the tips, with dark text.
     m_tip->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #a6caf0; color: #0b1a2e; "
@@ -83,6 +119,9 @@ void TTipForm::FormCreate()
     m_tips.clear();
     for (std::string_view tip : velmora::TipTexts)
         m_tips << QString::fromUtf8(tip.data(), qsizetype(tip.size()));
+    // The text's room: the card less its padding from the style sheet.
+    m_tip->ensurePolished();
+    m_tip->setFont(fittingTipFont(m_tip->font(), m_tips, m_tip->contentsRect().size()));
     m_index = 0;
     m_tip->setPlainText(m_tips.front());
 }

@@ -309,6 +309,52 @@ TEST_F(PlaylistWindowTest, EnterPlaysTheSelectedRowAndNeverInsertsALyric)
     EXPECT_EQ(form->songs().CurrentSongFile(), paths[1]);
 }
 
+// Starting a song from the list must not cost the musician the Enter of the
+// live lyric: the next Enter writes a lyric instead of starting the song again.
+TEST_F(PlaylistWindowTest, ASongStartedFromTheListLeavesEnterToTheLyric)
+{
+    int lyricPrompts = 0;
+    form->setLyricPrompt([&](const velmora::LyricPrompt&) { ++lyricPrompts; });
+    const QStringList paths = songs({"first", "second"});
+
+    enum class Start
+    {
+        DoubleClick,
+        Enter
+    };
+    for (const Start start : {Start::DoubleClick, Start::Enter}) {
+        SCOPED_TRACE(start == Start::DoubleClick ? "double click" : "Enter");
+        form->clock().StopLabelClick();
+        model().setSelection({0, 1});
+        model().RemoveLabelClick();
+        addRows(paths);
+        lyricPrompts = 0;
+        if (start == Start::DoubleClick) {
+            doubleClickRow(1);
+        } else {
+            clickRow(1);
+            focusList();
+            key(Qt::Key_Return);
+        }
+        ASSERT_EQ(form->songs().CurrentSongFile(), paths[1]);
+        ASSERT_TRUE(form->clock().Playing());
+        const int bar = form->clock().BarCount();
+        EXPECT_NE(QApplication::focusWidget(), list());
+
+        key(Qt::Key_Return);
+        EXPECT_EQ(lyricPrompts, 1) << "the song's lyric, not the row again";
+        EXPECT_TRUE(form->clock().Paused());
+        EXPECT_EQ(form->clock().BarCount(), bar);
+        form->clock().PauseLabelClick();
+
+        // A click on a row gives the list its keys back.
+        clickRow(0);
+        EXPECT_EQ(QApplication::focusWidget(), list());
+        key(Qt::Key_Delete);
+        EXPECT_EQ(names(), QStringList{"second"});
+    }
+}
+
 TEST_F(PlaylistWindowTest, SpaceArrowsAndLettersStayTheClocksKeysInTheList)
 {
     addRows(songs({"a", "b", "c"}));

@@ -10,6 +10,7 @@
 #include "MidiGen.h"
 #include "MidiSystem.h"
 #include "PercussionTable.h"
+#include "PlaylistModel.h"
 #include "RecordingMidiOutput.h"
 #include "SongPlayer.h"
 #include "StreamBuffer.h"
@@ -55,6 +56,22 @@ private:
     GeneratorVoice<TMidiGen> m_voice;
 };
 
+// The clock and song playback as the main window hands them to the playlist.
+class PlaybackHost : public PlaylistHost
+{
+public:
+    PlaybackHost(BeatClock& clock, SongPlayer& player) : m_clock(clock), m_player(player) {}
+    bool Playing() const override { return m_clock.Playing(); }
+    void Stop() override { m_clock.Stop(); }
+    void StopLabelClick() override { m_clock.StopLabelClick(); }
+    bool PlaySong(const QString& path) override { return m_player.PlaySong(path); }
+    QString CurrentSongFile() const override { return m_player.CurrentSongFile(); }
+
+private:
+    BeatClock& m_clock;
+    SongPlayer& m_player;
+};
+
 // What the counter, the controls and the sound are at one beat.
 struct Heard
 {
@@ -95,16 +112,7 @@ TEST_F(EditorSongPlays, ASongWrittenFromScratchPlaysFromThePlaylist)
               (QStringList{"0.1 Change Tempo 90", "0.1 Time Signature 3/4",
                            "2.1 Display Lyrics Second bar", "4.1 Change Instrument Claves"}));
 
-    // --- To PlayList ---------------------------------------------------------------
-    QStringList playlist;
-    QObject::connect(&e, &TEditorForm::sendToPlayList,
-                     [&playlist](const QString& path) { playlist << path; });
-    questions.saveAnswers << file("From scratch.xms");
-    e.action(Button::ToPlayList)->trigger();
-    ASSERT_EQ(playlist, QStringList{file("From scratch.xms")});
-    EXPECT_FALSE(e.isVisible());
-
-    // --- played from the playlist row ----------------------------------------------
+    // --- the sound, the clock and the playlist, as the main window holds them -------
     std::vector<std::unique_ptr<MidiOutput>> outputs;
     auto recorder = std::make_unique<RecordingMidiOutput>();
     RecordingMidiOutput& out = *recorder;
@@ -117,7 +125,28 @@ TEST_F(EditorSongPlays, ASongWrittenFromScratchPlaysFromThePlaylist)
     SongPlayer player(clock, voice);
     // The sound the settings give the generator at start-up.
     voice.SetInstrument(*PercussionTable::valueOf(PercussionTable::DefaultPosition));
-    ASSERT_TRUE(player.PlaySong(playlist.constFirst()));
+    PlaybackHost host(clock, player);
+    PlaylistModel playlist(host);
+    QObject::connect(&player, &SongPlayer::songStarted, &playlist, &PlaylistModel::markPlaylist);
+    QObject::connect(&clock, &BeatClock::stopped, &playlist, &PlaylistModel::clearMarks);
+    playlist.AddLabelClick({file("other.xms")});
+
+    // --- To PlayList ---------------------------------------------------------------
+    QObject::connect(&e, &TEditorForm::sendToPlayList, &playlist,
+                     [&playlist](const QString& path) { playlist.selectOrAppend(path); });
+    questions.saveAnswers << file("From scratch.xms");
+    e.action(Button::ToPlayList)->trigger();
+    EXPECT_FALSE(e.isVisible());
+    ASSERT_EQ(playlist.rowCount(), 2);
+    EXPECT_EQ(playlist.row(1).displayName, "From scratch");
+    EXPECT_EQ(playlist.row(1).fileName, file("From scratch.xms"));
+    EXPECT_EQ(playlist.selectedRows(), QList<int>{1});
+
+    // --- played from its row ---------------------------------------------------------
+    playlist.PlayListDblClick();
+    ASSERT_TRUE(clock.Playing());
+    EXPECT_EQ(player.CurrentSongFile(), file("From scratch.xms"));
+    EXPECT_TRUE(playlist.row(1).playing);
 
     std::map<QString, Heard> beats; // by counter text, "bar.beat"
     std::map<QString, double> intervals;
@@ -132,6 +161,7 @@ TEST_F(EditorSongPlays, ASongWrittenFromScratchPlaysFromThePlaylist)
         intervals[counter] = ticks.interval;
     }
     ASSERT_FALSE(clock.Playing());
+    EXPECT_FALSE(playlist.row(1).playing) << "the song's end clears the mark";
 
     const int sideStick = 37;
     const int claves = 75;

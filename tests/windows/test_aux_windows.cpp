@@ -5,12 +5,14 @@
 #include "SplashUnit.h"
 #include "TipUnit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -232,6 +234,22 @@ TEST_F(AuxWindows, TipsComeRoundInOrder)
     EXPECT_EQ(seen.mid(0, 10), tips.tips()) << "one after another";
     EXPECT_EQ(seen[10], seen[0]) << "after the last tip the first comes again";
     EXPECT_EQ(tips.tipIndex(), 0);
+}
+
+// A tip cut off at the card's edge, behind a scroll bar, looks unfinished.
+TEST_F(AuxWindows, EveryTipShowsWholeOnItsCard)
+{
+    TTipForm tips(RuntimeDir, &mainWindow);
+    tips.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tips));
+    EXPECT_GE(tips.Tip()->font().pixelSize(), 9) << "still legible";
+    for (int i = 0; i < int(tips.tips().size()); ++i) {
+        QApplication::processEvents();
+        EXPECT_EQ(tips.Tip()->verticalScrollBar()->maximum(), 0)
+            << "tip " << i + 1 << " at " << tips.Tip()->font().pixelSize()
+            << " px: " << tips.Tip()->toPlainText().toStdString();
+        tips.NextButtonClick();
+    }
 }
 
 TEST_F(AuxWindows, TipsGreetOnlyWhileTheSettingIsOnAndOnceARun)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace velmora {
+
+// Where the song editor's file dialogs open.
+
+// Whether songs can be written into `folder`.
+using WritableFolder = std::function<bool(const QString& folder)>;
+bool isWritableSongFolder(const QString& folder);
+
+// Open: the bound song's folder; else the demo songs beside the executable
+// (`runtimeDir`/songs), or the executable's folder without them.
+QString songFolderToOpen(const QString& boundFile, const QString& runtimeDir);
+
+// Save of a song not bound to a file yet: the demo songs' folder or the
+// executable's folder as for opening, but only where a song can be written.
+// An installed copy lies in a system folder; there the user's home is offered,
+// not a folder whose save would fail. A bound song saves where it is.
+QString songFolderToSave(const QString& boundFile, const QString& runtimeDir,
+                         const WritableFolder& writable = isWritableSongFolder,
+                         const QString& home = QString());
+
+} // namespace velmora

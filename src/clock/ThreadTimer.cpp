@@ -2,7 +2,6 @@
 
 #include <QMetaObject>
 
-#include <condition_variable>
 #include <mutex>
 
 #include <pthread.h>
@@ -17,8 +16,7 @@ struct TTimerThread::Control
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> finished{false};
     std::mutex mutex;
-    std::condition_variable handled;
-    bool tickPending = false;
+    bool tickPending = false; // handed over, not yet handled
 };
 
 namespace {
@@ -59,11 +57,8 @@ TTimerThread::~TTimerThread()
 
 void TTimerThread::requestStop()
 {
-    {
-        std::lock_guard lock(m_control->mutex);
-        m_control->stopRequested = true;
-    }
-    m_control->handled.notify_all();
+    std::lock_guard lock(m_control->mutex);
+    m_control->stopRequested = true;
 }
 
 bool TTimerThread::finished() const
@@ -80,27 +75,34 @@ void TTimerThread::run()
     hooks.interval = [timer] { return timer->Interval(); };
     hooks.ultraPrecise = [timer] { return timer->UltraPrecise(); };
     hooks.stopRequested = [control] { return control->stopRequested.load(); };
-    hooks.deliver = [timer, control] {
+    if (timer->OnDeadline) {
+        hooks.keep = [timer, control](const velmora::TickDue& due) {
+            // Under the lock that the stop request takes: once the timer has
+            // been disabled, this worker keeps no more time.
+            std::lock_guard lock(control->mutex);
+            if (!control->stopRequested) timer->OnDeadline(due);
+        };
+    }
+    hooks.handOver = [timer, control](const velmora::TickDue& due) {
         {
             std::lock_guard lock(control->mutex);
+            if (control->tickPending || control->stopRequested) return false;
             control->tickPending = true;
         }
         // The tick runs on the timer's thread. It checks this worker's own stop
         // request, so a tick still queued when the timer was disabled is dropped.
         QMetaObject::invokeMethod(
             timer,
-            [timer, control] {
-                if (!control->stopRequested && timer->OnTimer) timer->OnTimer(timer);
-                {
-                    std::lock_guard lock(control->mutex);
-                    control->tickPending = false;
+            [timer, control, due] {
+                if (!control->stopRequested && timer->OnTimer) {
+                    timer->m_delivered = due;
+                    timer->OnTimer(timer);
                 }
-                control->handled.notify_all();
+                std::lock_guard lock(control->mutex);
+                control->tickPending = false;
             },
             Qt::QueuedConnection);
-        std::unique_lock lock(control->mutex);
-        control->handled.wait(lock,
-                              [&] { return !control->tickPending || control->stopRequested; });
+        return true;
     };
     velmora::runTimerLoop(*timer->m_clock, hooks);
 }

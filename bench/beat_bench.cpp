@@ -11,13 +11,13 @@
 // - onsets: the deviation of note-ons from that fit (p50/p99/max), for all
 //   beats and for the beats outside an injected stall, and their lateness
 //   against their own deadline on the timer's grid;
-// - beats lost or doubled: note-ons per slot of the set tempo's grid;
+// - beats lost or doubled: note-ons per beat of the fitted grid;
 // - probe: the lateness of a thread that sleeps to absolute 1 ms deadlines at
 //   the timer's priority during the same run (p50/p99/max), the machine's own
 //   limit at that moment;
-// - audio (built-in synthesizer): the click onsets in the rendered sound
-//   against their deadlines (p50/p99/max, after the click's constant attack),
-//   and the tempo of the audio;
+// - audio (built-in synthesizer): where each click starts in the rendered
+//   sound against its deadline plus the synthesizer's lead (p50/p99/max),
+//   found by matching the click alone, and the tempo of the audio;
 // - the process's CPU use.
 //
 // --stall-ms N --stall-every M blocks the window thread for N ms every M ms.
@@ -56,6 +56,8 @@
 #include <optional>
 #include <thread>
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -89,11 +91,15 @@ void sleepUntil(Clock::time_point t)
     }
 }
 
-// The timer's worker at tpHigher: as nice as the system allows, no timer slack.
+// The timer's worker at tpHigher: no timer slack, nice −5, and a real-time
+// priority where the system grants one.
 void asTheTimerWorker()
 {
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), -5);
+    sched_param param{};
+    param.sched_priority = 10;
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
 }
 
 struct Spread
@@ -224,10 +230,7 @@ public:
     double originMs() const { return msOf(m_origin); }
     double leadMs() const { return m_leadMs; }
     std::size_t frames() const { return m_samples.size() / 2; }
-    int level(std::size_t f) const
-    {
-        return std::max(std::abs(int(m_samples[2 * f])), std::abs(int(m_samples[2 * f + 1])));
-    }
+    double sum(std::size_t f) const { return double(m_samples[2 * f]) + double(m_samples[2 * f + 1]); }
 
     bool writeWav(const QString& path) const
     {
@@ -355,42 +358,69 @@ bool inStall(const std::vector<Stall>& stalls, double t)
                        [t](const Stall& s) { return t >= s.from && t <= s.to + 1.0; });
 }
 
-// The click onsets in the rendered sound, beat by beat: the first frame that
-// reaches a tenth of the click's peak, against the frame of the beat's deadline.
+// One click as the synthesizer sounds it alone (after a first note: the very
+// first note of a synthesizer rises a little more slowly): the first frames
+// after its note-on, left plus right.
+std::vector<float> clickTemplate(const QString& soundFont, const std::vector<velmora::StreamEvent>& beat,
+                                 std::size_t frames)
+{
+    velmora::FluidSynthOutput synth(velmora::FluidSynthOutput::Mode::Offline, soundFont);
+    synth.open();
+    std::vector<float> l(22016), r(22016);
+    std::vector<float> out;
+    for (int pass = 0; pass < 2; ++pass) {
+        // The events due at the start: preamble, program and note-on.
+        for (const velmora::StreamEvent& e : beat)
+            if (e.delta == 0) synth.send(velmora::decodeShortMessage(e.event).view());
+        synth.render(l, r);
+    }
+    for (std::size_t f = 0; f < frames; ++f)
+        out.push_back(l[f] + r[f]);
+    return out;
+}
+
+// Where each click lies in the rendered sound against its deadline (plus the
+// timeline's lead): the shift that best matches the click alone, found by
+// correlation, since at fast settings the last click still rings when the
+// next one starts.
 struct AudioOnsets
 {
-    std::vector<double> offsetMs; // onset − (deadline + lead): the click's attack
-    std::vector<double> onsetMs;  // the onsets on the steady clock
+    std::vector<double> offsetMs; // click start − (deadline + lead)
+    std::vector<double> onsetMs;  // the click starts on the steady clock
     int missing = 0;
 };
 
-AudioOnsets audioOnsets(const RealTimeSink& sink, const std::vector<double>& deadlines,
-                        double beatMs)
+AudioOnsets audioOnsets(const RealTimeSink& sink, const std::vector<float>& click,
+                        const std::vector<double>& deadlines)
 {
     AudioOnsets out;
     const double rate = sink.rate();
-    const std::size_t window = std::size_t(std::min(beatMs * 0.45, 40.0) * rate / 1000.0);
-    const std::size_t before = std::size_t(0.002 * rate);
+    const long reach = long(0.003 * rate); // shifts searched either way
     for (const double d : deadlines) {
         const double expected = (d - sink.originMs() + sink.leadMs()) * rate / 1000.0;
-        if (expected < double(before) || std::size_t(expected) + window >= sink.frames()) {
+        const long at = std::lround(expected);
+        if (at - reach < 0 || std::size_t(at + reach) + click.size() >= sink.frames()) {
             ++out.missing;
             continue;
         }
-        const std::size_t from = std::size_t(expected) - before;
-        int peak = 0;
-        for (std::size_t f = from; f < from + window; ++f)
-            peak = std::max(peak, sink.level(f));
-        std::size_t onset = from;
-        while (onset < from + window && sink.level(onset) * 10 < peak)
-            ++onset;
-        if (peak < 100 || onset == from) {
+        long best = 0;
+        double bestScore = -1e300;
+        for (long shift = -reach; shift <= reach; ++shift) {
+            double score = 0;
+            for (std::size_t i = 0; i < click.size(); ++i)
+                score += double(click[i]) * sink.sum(std::size_t(at + shift) + i);
+            if (score > bestScore) {
+                bestScore = score;
+                best = shift;
+            }
+        }
+        if (bestScore <= 0) {
             ++out.missing;
             continue;
         }
-        const double offset = (double(onset) - expected) * 1000.0 / rate;
+        const double offset = (double(at + best) - expected) * 1000.0 / rate;
         out.offsetMs.push_back(offset);
-        out.onsetMs.push_back(sink.originMs() + double(onset) * 1000.0 / rate);
+        out.onsetMs.push_back(sink.originMs() + double(at + best) * 1000.0 / rate);
     }
     return out;
 }
@@ -544,10 +574,10 @@ int main(int argc, char** argv)
         for (size_t i = 0; i < sent.size(); ++i)
             std::printf("%zu %.3f\n", i, sent[i] - sent[0] - f.beatMs * double(i));
     }
-    // Beats lost or doubled: note-ons per slot of the set tempo's grid.
+    // Beats lost or doubled: note-ons per slot of the fitted grid.
     std::vector<int> perSlot(std::size_t(beats) + 1, 0);
     for (const double t : sent) {
-        const long slot = std::lround((t - sent[0]) / beatMs);
+        const long slot = std::lround((t - f.a) / f.beatMs);
         if (slot >= 0 && slot < long(perSlot.size())) ++perSlot[std::size_t(slot)];
     }
     perSlot.pop_back();
@@ -576,19 +606,24 @@ int main(int argc, char** argv)
     bool met = std::abs(errorPct) <= 0.02 && lost == 0 && doubled == 0 &&
                outside.p99 <= std::max(1.0, machine.p99 + 0.3);
     if (sink) {
-        const AudioOnsets a = audioOnsets(*sink, due, beatMs);
+        std::vector<velmora::StreamEvent> beat;
+        if (form) beat = form->MIDI().buildNoteBuffer(form->MIDI().Note() + 12 * form->MIDI().Octave());
+        const auto click = clickTemplate(velmora::FluidSynthOutput::findSoundFont(), beat,
+                                         std::size_t(0.005 * sink->rate()));
+        const AudioOnsets a = audioOnsets(*sink, click, due);
         std::vector<double> devAudio;
-        std::vector<double> sorted = a.offsetMs;
-        std::sort(sorted.begin(), sorted.end());
-        const double attack = sorted.empty() ? 0 : sorted[sorted.size() / 2];
         for (const double o : a.offsetMs)
-            devAudio.push_back(std::abs(o - attack));
+            devAudio.push_back(std::abs(o));
         const Spread s = spreadOf(devAudio);
+        if (parser.isSet("dump")) {
+            for (size_t i = 0; i < a.offsetMs.size(); ++i)
+                std::printf("audio %zu %.3f\n", i, a.offsetMs[i]);
+        }
         const Fit af = a.onsetMs.size() > 2 ? fitLine(a.onsetMs) : Fit{};
         const double audioError = af.beatMs > 0 ? (beatMs / af.beatMs - 1.0) * 100.0 : 0;
-        std::printf("         audio: onset vs deadline p50/p99/max %.3f/%.3f/%.3f ms (%zu clicks, "
-                    "%d missing; lead %.2f ms, attack %.3f ms)  tempo error %+8.4f %%\n",
-                    s.p50, s.p99, s.max, s.n, a.missing, sink->leadMs(), attack, audioError);
+        std::printf("         audio: click vs deadline + lead p50/p99/max %.3f/%.3f/%.3f ms (%zu clicks, "
+                    "%d missing; lead %.2f ms)  tempo error %+8.4f %%\n",
+                    s.p50, s.p99, s.max, s.n, a.missing, sink->leadMs(), audioError);
         met = met && s.p99 <= 0.1 && a.missing == 0 && std::abs(audioError) <= 0.02;
         if (parser.isSet("wav") && !sink->writeWav(parser.value("wav")))
             std::fprintf(stderr, "could not write %s\n", qPrintable(parser.value("wav")));

@@ -37,6 +37,36 @@ void applyPriority(TThreadPriority priority)
     setpriority(PRIO_PROCESS, id_t(tid), niceOf[priority]);
 }
 
+// The worker keeps time (the beats sound from it), so from tpHigher up it asks
+// for a real-time priority where the system grants one (as the MIDI stream's
+// worker does): on a busy machine an ordinary thread wakes a millisecond or
+// more late now and then, a real-time one does not. It holds that priority
+// only while it sleeps between polls; in the ultra-precise mode it polls
+// without sleeping, and a real-time thread that never sleeps would starve a
+// processor, so it drops back to its ordinary priority.
+class WorkerPriority
+{
+public:
+    explicit WorkerPriority(TThreadPriority priority) : m_wanted(priority >= tpHigher) {}
+
+    void follow(bool ultraPrecise)
+    {
+        const bool realTime = m_wanted && !ultraPrecise;
+        if (realTime == m_realTime) return;
+        sched_param param{};
+        param.sched_priority = realTime ? 10 : 0;
+        // Without the privilege the call fails and the thread stays as it is.
+        if (pthread_setschedparam(pthread_self(), realTime ? SCHED_FIFO : SCHED_OTHER, &param) == 0)
+            m_realTime = realTime;
+        else
+            m_wanted = false;
+    }
+
+private:
+    bool m_wanted;
+    bool m_realTime = false;
+};
+
 } // namespace
 
 TTimerThread::TTimerThread(TThreadTimer* timer, TThreadPriority priority)
@@ -44,7 +74,7 @@ TTimerThread::TTimerThread(TThreadTimer* timer, TThreadPriority priority)
 {
     m_thread = std::thread([this, priority] {
         applyPriority(priority);
-        run();
+        run(priority);
         m_control->finished = true;
     });
 }
@@ -66,14 +96,19 @@ bool TTimerThread::finished() const
     return m_control->finished;
 }
 
-void TTimerThread::run()
+void TTimerThread::run(TThreadPriority priority)
 {
     TThreadTimer* timer = FTimer;
     std::shared_ptr<Control> control = m_control;
+    WorkerPriority realTime(priority);
 
     velmora::TimerLoopHooks hooks;
     hooks.interval = [timer] { return timer->Interval(); };
-    hooks.ultraPrecise = [timer] { return timer->UltraPrecise(); };
+    hooks.ultraPrecise = [timer, &realTime] {
+        const bool ultra = timer->UltraPrecise();
+        realTime.follow(ultra);
+        return ultra;
+    };
     hooks.stopRequested = [control] { return control->stopRequested.load(); };
     if (timer->OnDeadline) {
         hooks.keep = [timer, control](const velmora::TickDue& due) {

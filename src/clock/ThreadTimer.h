@@ -38,7 +38,7 @@ public:
     bool finished() const;
 
 private:
-    void run();
+    void run(TThreadPriority priority);
 
     TThreadTimer* FTimer;
     std::shared_ptr<Control> m_control;

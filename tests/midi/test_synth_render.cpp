@@ -190,7 +190,8 @@ beatMessages(TMidiGen& gen, MidiOutput::TimePoint start)
 // Timed messages land on their own frame, not on FluidSynth's 64-frame blocks:
 // notes at every offset within a block sound the same distance after their
 // frame (the click's own attack), to the frame, and each with the volume sent
-// just before it.
+// just before it. (The synthesizer's very first note rises a few frames more
+// slowly than the ones after it, so the first note here only warms it up.)
 TEST(BuiltInSynthesizer, TimedNotesStartOnTheirOwnFrame)
 {
     const QString soundFont = FluidSynthOutput::findSoundFont();
@@ -209,7 +210,7 @@ TEST(BuiltInSynthesizer, TimedNotesStartOnTheirOwnFrame)
     Render r;
     r.rate = synth.sampleRate();
     // A quarter of a second apart, each at another offset within its block.
-    const int offsets[] = {0, 1, 17, 31, 32, 33, 63, 5, 40};
+    const int offsets[] = {7, 1, 17, 31, 32, 33, 63, 5, 40, 0};
     constexpr std::size_t Spacing = 11025;
     std::vector<std::size_t> frames;
     for (std::size_t k = 0; k < std::size(offsets); ++k) {
@@ -232,20 +233,23 @@ TEST(BuiltInSynthesizer, TimedNotesStartOnTheirOwnFrame)
     synth.close();
 
     EXPECT_LT(r.peak(0, frames[0]), 1e-4) << "silence before the first note";
-    const std::size_t attack = onsetAfter(r, frames[0], 2000) - frames[0];
-    EXPECT_LT(attack, 64u) << "the click starts within a block of its frame";
-    for (std::size_t k = 0; k < frames.size(); ++k) {
-        const std::size_t onset = onsetAfter(r, frames[k] - 200, 2200);
-        EXPECT_NEAR(double(onset), double(frames[k] + attack), 1.0)
+    const auto offsetOf = [&](std::size_t k) {
+        return long(onsetAfter(r, frames[k] - 200, 2200)) - long(frames[k]);
+    };
+    EXPECT_GE(offsetOf(0), 0);
+    EXPECT_LT(offsetOf(0), 64) << "the click starts within a block of its frame";
+    const long attack = offsetOf(1);
+    for (std::size_t k = 1; k < frames.size(); ++k) {
+        EXPECT_NEAR(double(offsetOf(k)), double(attack), 1.0)
             << "note " << k << " at offset " << offsets[k];
-        const double loudness = r.rms(onset, onset + 2000);
-        if (k > 0) {
-            const double before = r.rms(onsetAfter(r, frames[k - 1] - 200, 2200),
-                                        onsetAfter(r, frames[k - 1] - 200, 2200) + 2000);
-            if (k % 2 == 0)
-                EXPECT_GT(loudness, 2.0 * before) << "note " << k << " is a loud one";
-            else
-                EXPECT_LT(2.0 * loudness, before) << "note " << k << " is a quiet one";
-        }
+        // Loud and quiet alternate: each note has the volume sent with it.
+        const auto loudness = [&](std::size_t n) {
+            const std::size_t onset = std::size_t(long(frames[n]) + offsetOf(n));
+            return r.rms(onset, onset + 2000);
+        };
+        if (k % 2 == 0)
+            EXPECT_GT(loudness(k), 2.0 * loudness(k - 1)) << "note " << k << " is a loud one";
+        else
+            EXPECT_LT(2.0 * loudness(k), loudness(k - 1)) << "note " << k << " is a quiet one";
     }
 }

@@ -9,8 +9,9 @@ BeatKeeper::BeatKeeper(TimedBeats& beats) : m_beats(beats) {}
 void BeatKeeper::plan(const BeatPlan& plan)
 {
     // The sounds first, outside the lock: a beat kept meanwhile sounds as it
-    // was prepared before.
-    m_beats.prepareBeats(plan.barVolume, plan.beatVolume);
+    // was prepared before. Nothing is prepared (no device opened) for a clock
+    // that does not count.
+    if (plan.counting) m_beats.prepareBeats(plan.barVolume, plan.beatVolume);
     std::lock_guard lock(m_mutex);
     if (plan.run != m_plan.run) m_kept = -1;
     m_plan = plan;

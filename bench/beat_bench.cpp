@@ -504,6 +504,11 @@ int main(int argc, char** argv)
 
     std::unique_ptr<RealTimeSink> sink;
     if (audio) {
+        // Loaded before the sound starts, as a sound card's driver has it.
+        if (!synth->open()) {
+            std::fprintf(stderr, "the built-in synthesizer could not start\n");
+            return 1;
+        }
         sink = std::make_unique<RealTimeSink>(*synth, (beats + 4) * beatMs / 1000.0 + 2.0);
         sink->start();
     }
@@ -542,7 +547,10 @@ int main(int argc, char** argv)
     clock->StopLabelClick();
     const double cpu = (cpuSeconds() - cpu0) / (double(wall.elapsed()) / 1000.0) * 100.0;
     const Spread machine = probe.stop();
-    if (sink) sink->stop();
+    if (sink) {
+        sink->stop();
+        synth->close();
+    }
 
     // The note-ons, with the deadline each was due at (the keeper tells it).
     std::vector<double> sent, due;

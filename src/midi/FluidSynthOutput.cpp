@@ -162,9 +162,9 @@ bool FluidSynthOutput::createSynth()
     }
     m_renderer = std::make_unique<SynthRenderer>(m_synth);
     if (m_mode == Mode::Offline) {
-        m_rendersTimeline = true;
         if (m_timelineStart == UnknownStart)
             m_timelineStart = steadyNs(std::chrono::steady_clock::now());
+        m_rendersTimeline = true;
     }
     return true;
 }
@@ -312,7 +312,9 @@ void FluidSynthOutput::sendMessage(std::span<const std::uint8_t> message)
 
 bool FluidSynthOutput::render(std::span<float> left, std::span<float> right)
 {
-    if (!m_synth || left.size() != right.size()) return false;
+    // The renderer exists once this is set (the synth may be opened on
+    // another thread than the one rendering).
+    if (m_mode != Mode::Offline || !m_rendersTimeline || left.size() != right.size()) return false;
     m_renderer->render(left, right);
     return true;
 }

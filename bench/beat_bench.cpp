@@ -20,7 +20,8 @@
 //   found by matching the click alone, and the tempo of the audio;
 // - the process's CPU use.
 //
-// --stall-ms N --stall-every M blocks the window thread for N ms every M ms.
+// --stall-ms N --stall-every M blocks the window thread for N ms once in every
+// M ms on average (at a random point between M/2 and 3M/2 after the last).
 // --literal measures the older timer policy instead (period rounded to whole
 // milliseconds and restarted at each pass, beats sounded by the window
 // thread), on the same beat clock and generator, for comparison.
@@ -54,6 +55,7 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <thread>
 
 #include <pthread.h>
@@ -515,16 +517,22 @@ int main(int argc, char** argv)
     Probe probe;
     probe.start();
 
-    // The window thread blocked on purpose.
+    // The window thread blocked on purpose, once in every stall-every ms on
+    // average, at a point drawn afresh each time (a fixed seed, so runs
+    // compare): a stall at a fixed phase would always miss the beats.
     std::vector<Stall> stalls;
     QTimer stallTimer;
+    std::mt19937 draw(1);
+    std::uniform_int_distribution<int> gap(stallEvery / 2, stallEvery * 3 / 2);
     if (stallMs > 0) {
+        stallTimer.setSingleShot(true);
         QObject::connect(&stallTimer, &QTimer::timeout, [&] {
             const double from = msOf(Clock::now());
             std::this_thread::sleep_for(std::chrono::milliseconds(stallMs));
             stalls.push_back({from, msOf(Clock::now())});
+            stallTimer.start(gap(draw));
         });
-        stallTimer.start(stallEvery);
+        stallTimer.start(gap(draw));
     }
 
     const double cpu0 = cpuSeconds();

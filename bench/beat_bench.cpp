@@ -116,7 +116,9 @@ Spread spreadOf(std::vector<double> v)
     s.n = v.size();
     if (v.empty()) return s;
     std::sort(v.begin(), v.end());
-    auto pct = [&](double p) { return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))]; };
+    auto pct = [&](double p) {
+        return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))];
+    };
     s.p50 = pct(0.50);
     s.p99 = pct(0.99);
     s.max = v.back();
@@ -232,7 +234,10 @@ public:
     double originMs() const { return msOf(m_origin); }
     double leadMs() const { return m_leadMs; }
     std::size_t frames() const { return m_samples.size() / 2; }
-    double sum(std::size_t f) const { return double(m_samples[2 * f]) + double(m_samples[2 * f + 1]); }
+    double sum(std::size_t f) const
+    {
+        return double(m_samples[2 * f]) + double(m_samples[2 * f + 1]);
+    }
 
     bool writeWav(const QString& path) const
     {
@@ -363,8 +368,8 @@ bool inStall(const std::vector<Stall>& stalls, double t)
 // One click as the synthesizer sounds it alone (after a first note: the very
 // first note of a synthesizer rises a little more slowly): the first frames
 // after its note-on, left plus right.
-std::vector<float> clickTemplate(const QString& soundFont, const std::vector<velmora::StreamEvent>& beat,
-                                 std::size_t frames)
+std::vector<float> clickTemplate(const QString& soundFont,
+                                 const std::vector<velmora::StreamEvent>& beat, std::size_t frames)
 {
     velmora::FluidSynthOutput synth(velmora::FluidSynthOutput::Mode::Offline, soundFont);
     synth.open();
@@ -479,7 +484,8 @@ int main(int argc, char** argv)
     std::unique_ptr<velmora::BeatClock> literalClock;
     velmora::BeatClock* clock = nullptr;
     if (!literal) {
-        form = std::make_unique<TMainForm>(system, settings, QCoreApplication::applicationDirPath());
+        form =
+            std::make_unique<TMainForm>(system, settings, QCoreApplication::applicationDirPath());
         form->show();
         clock = &form->clock();
         if (parser.isSet("keep-controls"))
@@ -605,25 +611,25 @@ int main(int argc, char** argv)
     const Spread all = spreadOf(dev);
     const Spread outside = spreadOf(devOutside);
     const Spread late = spreadOf(lateness);
-    std::printf("%-8s %3d/%-2d beats %4d  stalls %s  tempo %9.4f (error %+8.4f %%)  "
-                "onset dev p50/p99/max %.3f/%.3f/%.3f ms, outside stalls p99 %.3f ms (%zu beats), "
-                "late vs deadline p50/p99/max %.3f/%.3f/%.3f ms  lost %ld doubled %ld  "
-                "probe late p50/p99/max %.3f/%.3f/%.3f ms  cpu %.2f %%\n",
-                literal ? "literal" : "exact", tempo, unit, beats,
-                stallMs > 0 ? qPrintable(QStringLiteral("%1/%2 ms (%3)")
-                                             .arg(stallMs)
-                                             .arg(stallEvery)
-                                             .arg(stalls.size()))
-                            : "none",
-                measuredTempo, errorPct, all.p50, all.p99, all.max, outside.p99, outside.n,
-                late.p50, late.p99, late.max, lost, doubled, machine.p50, machine.p99, machine.max,
-                cpu);
+    std::printf(
+        "%-8s %3d/%-2d beats %4d  stalls %s  tempo %9.4f (error %+8.4f %%)  "
+        "onset dev p50/p99/max %.3f/%.3f/%.3f ms, outside stalls p99 %.3f ms (%zu beats), "
+        "late vs deadline p50/p99/max %.3f/%.3f/%.3f ms  lost %ld doubled %ld  "
+        "probe late p50/p99/max %.3f/%.3f/%.3f ms  cpu %.2f %%\n",
+        literal ? "literal" : "exact", tempo, unit, beats,
+        stallMs > 0
+            ? qPrintable(
+                  QStringLiteral("%1/%2 ms (%3)").arg(stallMs).arg(stallEvery).arg(stalls.size()))
+            : "none",
+        measuredTempo, errorPct, all.p50, all.p99, all.max, outside.p99, outside.n, late.p50,
+        late.p99, late.max, lost, doubled, machine.p50, machine.p99, machine.max, cpu);
 
     bool met = std::abs(errorPct) <= 0.02 && lost == 0 && doubled == 0 &&
                outside.p99 <= std::max(1.0, machine.p99 + 0.3);
     if (sink) {
         std::vector<velmora::StreamEvent> beat;
-        if (form) beat = form->MIDI().buildNoteBuffer(form->MIDI().Note() + 12 * form->MIDI().Octave());
+        if (form)
+            beat = form->MIDI().buildNoteBuffer(form->MIDI().Note() + 12 * form->MIDI().Octave());
         const auto click = clickTemplate(velmora::FluidSynthOutput::findSoundFont(), beat,
                                          std::size_t(0.005 * sink->rate()));
         const AudioOnsets a = audioOnsets(*sink, click, due);
@@ -637,9 +643,10 @@ int main(int argc, char** argv)
         }
         const Fit af = a.onsetMs.size() > 2 ? fitLine(a.onsetMs) : Fit{};
         const double audioError = af.beatMs > 0 ? (beatMs / af.beatMs - 1.0) * 100.0 : 0;
-        std::printf("         audio: click vs deadline + lead p50/p99/max %.3f/%.3f/%.3f ms (%zu clicks, "
-                    "%d missing; lead %.2f ms)  tempo error %+8.4f %%\n",
-                    s.p50, s.p99, s.max, s.n, a.missing, sink->leadMs(), audioError);
+        std::printf(
+            "         audio: click vs deadline + lead p50/p99/max %.3f/%.3f/%.3f ms (%zu clicks, "
+            "%d missing; lead %.2f ms)  tempo error %+8.4f %%\n",
+            s.p50, s.p99, s.max, s.n, a.missing, sink->leadMs(), audioError);
         met = met && s.p99 <= 0.1 && a.missing == 0 && std::abs(audioError) <= 0.02;
         if (parser.isSet("wav") && !sink->writeWav(parser.value("wav")))
             std::fprintf(stderr, "could not write %s\n", qPrintable(parser.value("wav")));

@@ -186,8 +186,8 @@ private:
     BeatSound m_sound;
     bool m_applicationActive = true;
     BeatKeeper* m_keeper = nullptr;
-    std::uint64_t m_run = 0;            // counts the starts, for the keeper
-    std::int64_t m_lastTimerTick = -1;  // the timer tick handled last in this run
+    std::uint64_t m_run = 0;           // counts the starts, for the keeper
+    std::int64_t m_lastTimerTick = -1; // the timer tick handled last in this run
 
     PlayMode m_mode = PlayMode::Free;
     int m_tickCount = -1;

@@ -72,7 +72,7 @@ private:
     TimedBeats& m_beats;
     std::mutex m_mutex;
     BeatPlan m_plan;
-    Position m_position;           // the count at timer tick m_positionTick
+    Position m_position; // the count at timer tick m_positionTick
     std::int64_t m_positionTick = -1;
     std::int64_t m_kept = -1; // the last timer tick kept in this run
 };

@@ -225,7 +225,8 @@ _fluid_audio_driver_t* FluidSynthOutput::openAudioDriver()
         fluid_settings_setstr(m_settings, "audio.driver", driver.c_str());
         // Rendering through Velmora's callback places timed messages exactly;
         // a driver that cannot call back renders by itself.
-        if (auto* opened = new_fluid_audio_driver2(m_settings, &FluidSynthOutput::renderAudio, this)) {
+        if (auto* opened =
+                new_fluid_audio_driver2(m_settings, &FluidSynthOutput::renderAudio, this)) {
             m_rendersTimeline = true;
             return opened;
         }

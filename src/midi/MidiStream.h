@@ -118,7 +118,7 @@ private:
     bool m_openDelivered = false; // owning thread only: notices keep their order
     std::deque<Buffer> m_queue;
     std::deque<TimedStart> m_timed; // by start time
-    std::size_t m_index = 0; // next event of the front buffer
+    std::size_t m_index = 0;        // next event of the front buffer
     bool m_clockRunning = false;
     Clock::time_point m_clock; // deadline of the last event sent
     std::chrono::nanoseconds m_tick;

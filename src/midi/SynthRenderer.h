@@ -79,9 +79,9 @@ private:
     // The rendering thread's own state.
     std::deque<Message> m_pending; // planned, not yet applied, in order
     std::deque<DelayChange> m_changes;
-    int m_delay = 0;              // the delay in force at the output frontier
-    int m_plannedDelay = 0;       // the delay after the last planned change
-    std::int64_t m_lastOnset = -1; // frame of the last note placed exactly
+    int m_delay = 0;                // the delay in force at the output frontier
+    int m_plannedDelay = 0;         // the delay after the last planned change
+    std::int64_t m_lastOnset = -1;  // frame of the last note placed exactly
     std::int64_t m_synthFrames = 0; // synth frames rendered (whole blocks)
     std::int64_t m_outputFrame = 0; // the next output frame
     std::vector<float> m_left;      // the synth's recent output, a ring

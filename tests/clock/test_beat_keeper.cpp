@@ -76,10 +76,14 @@ TEST(BeatKeeper, SoundsTheBeatsTheClockWouldSound)
          {{100, nullptr}}},
         {"bar shortened in its middle",
          freePlay,
-         {{60, [](BeatClock& c) { c.SetUp(2); }}, {50, [](BeatClock& c) { c.SetUp(5); }}, {90, nullptr}}},
+         {{60, [](BeatClock& c) { c.SetUp(2); }},
+          {50, [](BeatClock& c) { c.SetUp(5); }},
+          {90, nullptr}}},
         {"sound switched off and on",
          freePlay,
-         {{30, [](BeatClock& c) { c.SoundClick(); }}, {40, [](BeatClock& c) { c.SoundClick(); }}, {60, nullptr}}},
+         {{30, [](BeatClock& c) { c.SoundClick(); }},
+          {40, [](BeatClock& c) { c.SoundClick(); }},
+          {60, nullptr}}},
         {"paused and resumed",
          freePlay,
          {{20, [](BeatClock& c) { c.PauseLabelClick(); }},
@@ -191,7 +195,9 @@ struct LoopRig
         TimerLoopHooks hooks;
         hooks.interval = [this] { return ticks.interval; };
         hooks.ultraPrecise = [] { return false; };
-        hooks.stopRequested = [this, maxHandOvers] { return handOvers >= maxHandOvers || !ticks.enabled; };
+        hooks.stopRequested = [this, maxHandOvers] {
+            return handOvers >= maxHandOvers || !ticks.enabled;
+        };
         hooks.keep = [this](const TickDue& due) { keeper.keep(due); };
         hooks.handOver = [this](const TickDue& due) {
             if (time.now < busyUntil) return false;
@@ -225,7 +231,8 @@ TEST(BeatKeeper, StallsDelayABeatButNeverTheCountOrTheTempo)
         Interface,
         TimeKeeper
     };
-    for (const Setting setting : {Setting{120, 4}, Setting{240, 32}, Setting{200, 8}, Setting{40, 4}}) {
+    for (const Setting setting :
+         {Setting{120, 4}, Setting{240, 32}, Setting{200, 8}, Setting{40, 4}}) {
         for (const Who who : {Who::Interface, Who::TimeKeeper}) {
             for (const double stallPeriods : {0.5, 1.0, 1.5, 13.0}) {
                 LoopRig r;
@@ -244,10 +251,10 @@ TEST(BeatKeeper, StallsDelayABeatButNeverTheCountOrTheTempo)
                         r.time.now = stallEnd;
                 };
                 r.run(40);
-                const std::string what =
-                    std::to_string(setting.tempo) + "/" + std::to_string(setting.unit) +
-                    (who == Who::Interface ? " interface" : " time keeper") + " stall " +
-                    std::to_string(stallPeriods);
+                const std::string what = std::to_string(setting.tempo) + "/" +
+                                         std::to_string(setting.unit) +
+                                         (who == Who::Interface ? " interface" : " time keeper") +
+                                         " stall " + std::to_string(stallPeriods);
 
                 // The count: TickCount is the grid's tick number after every tick.
                 ASSERT_FALSE(r.tickCountAfter.empty()) << what;
@@ -270,8 +277,8 @@ TEST(BeatKeeper, StallsDelayABeatButNeverTheCountOrTheTempo)
                     const auto& heard = r.beats.sounded[b];
                     const double deadline = t0 + double(beatTicks[b]) * period;
                     EXPECT_NEAR(heard.atMs, deadline, 1e-6) << what << ", beat " << b;
-                    const bool insideStall = who == Who::TimeKeeper && deadline > stallEnd - stall &&
-                                             deadline < stallEnd;
+                    const bool insideStall = who == Who::TimeKeeper &&
+                                             deadline > stallEnd - stall && deadline < stallEnd;
                     // On time, or once and late when the stall ends.
                     EXPECT_NEAR(heard.whenMs, insideStall ? stallEnd : deadline, 1e-6)
                         << what << ", beat " << b;

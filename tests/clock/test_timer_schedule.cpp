@@ -21,11 +21,11 @@ struct ScheduleRun
     double interval = 1000.0 / 24.0; // 120 bpm, quarter-note beats, 12 ticks per beat
     bool ultra = false;
     int maxTicks = 100;
-    std::vector<double> ticks;  // when each tick was handed over
+    std::vector<double> ticks;   // when each tick was handed over
     std::vector<TickDue> handed; // what was handed over
     std::vector<TickDue> kept;   // what the worker kept, and when
     std::vector<double> keptAt;
-    double busyUntil = -1;            // the user-interface thread handles a tick until then
+    double busyUntil = -1;           // the user-interface thread handles a tick until then
     std::function<void(int)> onTick; // may change the interval or stall
 
     void go()
@@ -152,9 +152,9 @@ TEST(TimerSchedule, AStallDelaysOneTickButNeverTheGrid)
                         r.clock.now += stall;
                 };
                 r.go();
-                const std::string what = std::string(who == Who::Interface ? "interface" : "worker") +
-                                         " stall " + std::to_string(c.stallPeriods) + " at " +
-                                         std::to_string(period) + " ms";
+                const std::string what =
+                    std::string(who == Who::Interface ? "interface" : "worker") + " stall " +
+                    std::to_string(c.stallPeriods) + " at " + std::to_string(period) + " ms";
                 ASSERT_EQ(r.handed.size(), c.handed.size()) << what;
                 const double t0 = r.ticks[0];
                 for (size_t k = 0; k < c.handed.size(); ++k) {

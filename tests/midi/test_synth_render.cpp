@@ -227,7 +227,8 @@ TEST(BuiltInSynthesizer, TimedNotesStartOnTheirOwnFrame)
     // In pieces of an odd size, as an audio driver might ask.
     for (std::size_t done = 0; done < r.left.size();) {
         const std::size_t n = std::min<std::size_t>(333, r.left.size() - done);
-        ASSERT_TRUE(synth.render(std::span(r.left).subspan(done, n), std::span(r.right).subspan(done, n)));
+        ASSERT_TRUE(
+            synth.render(std::span(r.left).subspan(done, n), std::span(r.right).subspan(done, n)));
         done += n;
     }
     synth.close();

@@ -219,7 +219,9 @@ _fluid_audio_driver_t* FluidSynthOutput::openAudioDriver()
     // reads its own at creation.
     char* standard = nullptr;
     fluid_settings_getstr_default(m_settings, "audio.driver", &standard);
-    std::vector<std::string> drivers{standard ? standard : "alsa"};
+    // FluidSynth 2.3 reports an empty default (it picks its driver at run
+    // time); asking for "" finds no driver at all.
+    std::vector<std::string> drivers{standard && *standard ? standard : "alsa"};
     if (drivers.front() != "pulseaudio") drivers.emplace_back("pulseaudio");
     for (const std::string& driver : drivers) {
         fluid_settings_setstr(m_settings, "audio.driver", driver.c_str());

@@ -23,15 +23,20 @@ BeatEngine::BeatEngine(MidiSystem& midi, LiveSettings& settings)
     m_midi->SetDuration(InitialDuration);
     m_midi->SetNote(mgA);
     m_midi->SetInstrument(settings.instrumentCode());
-    m_voice = std::make_unique<GeneratorVoice<TMidiGen>>(*m_midi);
+    m_voice = std::make_unique<TimedGeneratorVoice>(*m_midi, midi);
+    m_keeper = std::make_unique<BeatKeeper>(*m_voice);
 
     m_timer = std::make_unique<TThreadTimer>();
+    m_timer->OnDeadline = [keeper = m_keeper.get()](const TickDue& due) { keeper->keep(due); };
     m_timer->SetInterval(InitialTimerInterval);
     m_timer->SetThreadPriority(tpHigher);
     m_timer->SetUltraPrecise(settings.ultraPrecise());
 
     m_clock = std::make_unique<BeatClock>(*m_timer, *m_voice, settings.beatSound());
-    m_timer->OnTimer = [clock = m_clock.get()](TThreadTimer*) { clock->TimerTimer(); };
+    m_timer->OnTimer = [clock = m_clock.get()](TThreadTimer* timer) {
+        clock->TimerTimer(timer->deliveredTick());
+    };
+    m_clock->setBeatKeeper(m_keeper.get());
     m_songs = std::make_unique<SongPlayer>(*m_clock, *m_voice);
 
     BeatClock* clock = m_clock.get();
@@ -55,6 +60,7 @@ BeatEngine::~BeatEngine()
     m_songs.reset();
     m_clock.reset();
     m_timer.reset(); // joins its workers
+    m_keeper.reset();
     m_voice.reset();
     m_midi.reset();
 }

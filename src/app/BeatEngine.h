@@ -1,10 +1,11 @@
 #pragma once
 
 #include "BeatClock.h"
-#include "BeatVoice.h"
+#include "BeatKeeper.h"
 #include "MidiGen.h"
 #include "SongPlayer.h"
 #include "ThreadTimer.h"
+#include "TimedGeneratorVoice.h"
 
 #include <memory>
 
@@ -17,8 +18,13 @@ class MidiSystem;
 // the periodic timer (Timer), the beat clock and song playback, wired to each
 // other and to the live settings. The main window owns one and shows it.
 //
+// The beats sound from the timer's worker thread at their deadlines (the
+// keeper, through the generator's timed voice); the clock counts, draws and
+// applies song instructions on the user-interface thread as the ticks reach it.
+//
 // Members are destroyed in reverse order: song playback and the clock go before
-// the timer stops its worker, and the generator goes last.
+// the timer stops its worker, the keeper and the voice after it, and the
+// generator goes last.
 class BeatEngine
 {
 public:
@@ -29,10 +35,13 @@ public:
     TThreadTimer& Timer() { return *m_timer; }
     BeatClock& clock() { return *m_clock; }
     SongPlayer& songs() { return *m_songs; }
+    // Sounds a beat at a given time from any thread (see TimedBeats).
+    TimedBeats& timedBeats() { return *m_voice; }
 
 private:
     std::unique_ptr<TMidiGen> m_midi;
-    std::unique_ptr<GeneratorVoice<TMidiGen>> m_voice;
+    std::unique_ptr<TimedGeneratorVoice> m_voice;
+    std::unique_ptr<BeatKeeper> m_keeper;
     std::unique_ptr<TThreadTimer> m_timer;
     std::unique_ptr<BeatClock> m_clock;
     std::unique_ptr<SongPlayer> m_songs;

@@ -35,8 +35,61 @@ BeatClock::BeatClock(TickSource& timer, BeatVoice& voice, const BeatSound& sound
 
 void BeatClock::publish()
 {
-    QMutexLocker lock(&m_publishedLock);
-    m_published = m_state;
+    {
+        QMutexLocker lock(&m_publishedLock);
+        m_published = m_state;
+    }
+    publishPlan();
+}
+
+BeatPlan BeatClock::beatPlan() const
+{
+    BeatPlan plan;
+    plan.run = m_run;
+    plan.counting = m_state.playing && m_mode != PlayMode::SyncClient;
+    plan.paused = m_state.paused;
+    plan.audible = m_applicationActive && m_soundOn;
+    plan.lastTick = m_lastTimerTick;
+    plan.tickCount = m_tickCount;
+    plan.beatCount = m_beatCount;
+    plan.barCount = m_barCount;
+    bool numeric = false;
+    const int shown = m_state.beatText.toInt(&numeric);
+    plan.shownBeat = numeric ? shown : 0;
+    plan.beatsInBar = m_state.beatsInBar;
+    if (m_mode == PlayMode::Song) plan.songEndBar = m_songEndBar;
+    plan.barVolume = m_sound.barVolume;
+    plan.beatVolume = m_sound.beatVolume;
+    return plan;
+}
+
+void BeatClock::publishPlan()
+{
+    if (m_keeper) m_keeper->plan(beatPlan());
+}
+
+void BeatClock::setBeatKeeper(BeatKeeper* keeper)
+{
+    m_keeper = keeper;
+    publishPlan();
+}
+
+void BeatClock::setBeatSound(const BeatSound& sound)
+{
+    m_sound = sound;
+    publishPlan();
+}
+
+void BeatClock::setApplicationActive(bool active)
+{
+    m_applicationActive = active;
+    publishPlan();
+}
+
+void BeatClock::setSongEndBar(std::optional<int> lastInstructionBar)
+{
+    m_songEndBar = lastInstructionBar;
+    publishPlan();
 }
 
 BeatSnapshot BeatClock::Snapshot() const
@@ -209,6 +262,7 @@ void BeatClock::setStopImageVisible(bool visible)
 void BeatClock::SoundClick()
 {
     m_soundOn = !m_soundOn;
+    publishPlan();
     Q_EMIT soundChanged(m_soundOn);
 }
 
@@ -239,12 +293,30 @@ void BeatClock::Play()
     setCounterTexts(QStringLiteral("-1"), m_state.beatText);
     m_timer.SetInterval(tickInterval());
     m_voice.SetDuration(noteDuration());
+    // The timer's ticks are numbered afresh; the keeper learns so before the
+    // first of them falls due.
+    ++m_run;
+    m_lastTimerTick = -1;
+    if (m_keeper) {
+        BeatPlan starting = beatPlan();
+        starting.counting = m_mode != PlayMode::SyncClient;
+        m_keeper->plan(starting);
+    }
     m_timer.SetEnabled(true);
     setPlaying(true);
 }
 
 void BeatClock::TimerTimer()
 {
+    TickDue due;
+    due.index = m_lastTimerTick + 1;
+    due.periodMs = m_timer.Interval();
+    TimerTimer(due);
+}
+
+void BeatClock::TimerTimer(const TickDue& due)
+{
+    m_lastTimerTick = due.index;
     if (m_mode == PlayMode::SyncClient) {
         Q_EMIT syncRequestDue();
         return;
@@ -252,18 +324,40 @@ void BeatClock::TimerTimer()
     if (m_state.paused) return; // swallowed: a resumed clock goes on with the next tick number
 
     const Change change(*this);
+    // The ticks this thread missed count as they would have, one by one, in
+    // order; a song that ends on one of them receives no further tick.
+    const bool wasPlaying = m_state.playing;
+    for (int i = due.missed; i > 0; --i) {
+        if (!m_state.playing) return;
+        countTick(false, due.deadlineMs > 0 ? due.deadlineMs - i * due.periodMs : 0);
+    }
+    if (wasPlaying && !m_state.playing) return;
+    countTick(true, due.deadlineMs);
+}
+
+// One tick of the count; `draw` shows its frame. A beat restarts the beat
+// stopwatch at the tick's deadline when it is known, so a late tick does not
+// make the beat look younger than it is.
+void BeatClock::countTick(bool draw, double deadlineMs)
+{
     ++m_tickCount;
-    Q_EMIT frameDue(m_tickCount % TicksPerBeat);
+    if (draw) Q_EMIT frameDue(m_tickCount % TicksPerBeat);
+    const auto restartStopwatch = [this, deadlineMs] {
+        if (deadlineMs > 0)
+            m_state.beatStopwatch.startAt(std::int64_t(deadlineMs * 1e6));
+        else
+            m_state.beatStopwatch.Start();
+    };
 
     if (m_tickCount == 1) { // the opening beat, ten ticks before the second
-        m_state.beatStopwatch.Start();
+        restartStopwatch();
         PlayBeat();
     }
     if ((m_tickCount + 1) % TicksPerBeat != 0) return;
 
     ++m_beatCount;
     PlayBeat();
-    m_state.beatStopwatch.Start();
+    restartStopwatch();
     const int up = m_state.beatsInBar;
     if (m_beatCount % up != 0) {
         setCounterTexts(m_state.barText, QString::number(m_beatCount % up + 1));
@@ -286,13 +380,20 @@ void BeatClock::TimerTimer()
 
 void BeatClock::PlayBeat()
 {
-    m_voice.Stop();
     // Outside sync-client mode the counter still shows the previous beat here:
     // a bar beat follows a beat that closed a bar, or is the opening beat.
     const bool barBeat =
         m_mode == PlayMode::SyncClient
             ? m_state.beatText == QLatin1String("1")
             : (m_state.beatText == QString::number(m_state.beatsInBar) || m_tickCount == 1);
+    if (m_keeper && m_mode != PlayMode::SyncClient) {
+        // The keeper sounded this beat at its deadline already. The generator
+        // still takes the beat's volume: a song instruction at this beat
+        // sounds the beat again with it.
+        m_voice.SetVolume(barBeat ? m_sound.barVolume : m_sound.beatVolume);
+        return;
+    }
+    m_voice.Stop();
     m_voice.SetVolume(barBeat ? m_sound.barVolume : m_sound.beatVolume);
     if (m_applicationActive && m_tickCount > 0 && m_soundOn) m_voice.Play();
 }
@@ -315,6 +416,7 @@ void BeatClock::startSyncClientMode(double pollMs)
     const Change change(*this);
     m_mode = PlayMode::SyncClient;
     setPaused(false);
+    publishPlan(); // the keeper counts no more: the ticks only poll now
     m_timer.SetInterval(pollMs);
     m_timer.SetEnabled(true);
 }
@@ -356,6 +458,11 @@ void BeatClock::PauseLabelClick()
     if (m_state.paused) {
         setPaused(false);
         return;
+    }
+    if (m_keeper) { // no beat may start after the note is cut
+        BeatPlan pausing = beatPlan();
+        pausing.paused = true;
+        m_keeper->plan(pausing);
     }
     m_voice.Stop();
     setPaused(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BeatKeeper.h"
 #include "BeatState.h"
 #include "BeatVoice.h"
 #include "TickSource.h"
@@ -27,7 +28,12 @@ enum class PlayMode : quint8
 // the counter, song playback, the playlist and the sync client connect to the
 // ones they need. It knows none of them.
 //
-// Everything runs on the user-interface thread. The state another thread may
+// Everything runs on the user-interface thread, except with a BeatKeeper: then
+// the beats sound at their deadlines from the timer's worker thread, and the
+// clock, which goes on counting here, tells the keeper after every tick and
+// every change where it stands (see BeatKeeper).
+//
+// The state another thread may
 // read (BeatState: tempo, time signature, counter, lyric, running, paused, the
 // beat stopwatch) is changed on a private copy and published under the lock
 // once per operation; Snapshot() is the only way to read it off this thread.
@@ -60,7 +66,13 @@ public:
     // --- the clock -----------------------------------------------------------
     void Play();
     void Stop();
+    // One tick, as a hand-driven source gives it: the next on the grid, none missed.
     void TimerTimer();
+    // A tick handed over by the timer. The ticks it missed (a stall of this
+    // thread) move the count on as if they had come: their beats count, their
+    // song instructions apply and the song may end on one; only the frame of
+    // this tick is drawn.
+    void TimerTimer(const TickDue& due);
     void PlayBeat();
     void PlayLabelClick();
     void StopLabelClick();
@@ -103,9 +115,15 @@ public:
 
     // How beats sound; read by every beat, so a change is heard at the next one.
     BeatSound beatSound() const { return m_sound; }
-    void setBeatSound(const BeatSound& sound) { m_sound = sound; }
+    void setBeatSound(const BeatSound& sound);
     // Beats sound only while Velmora is the active application.
-    void setApplicationActive(bool active) { m_applicationActive = active; }
+    void setApplicationActive(bool active);
+
+    // From now on the keeper sounds the beats of free and song mode at their
+    // deadlines, and PlayBeat here only sets the beat's volume on the
+    // generator. Set it while the clock is stopped; null goes back to sounding
+    // beats from this thread.
+    void setBeatKeeper(BeatKeeper* keeper);
 
     // --- state ---------------------------------------------------------------
     PlayMode playMode() const { return m_mode; }
@@ -125,7 +143,7 @@ public:
 
     // The bar of the loaded song's last instruction; the song ends when the bar
     // after the next one begins. Nothing: the song plays until it is stopped.
-    void setSongEndBar(std::optional<int> lastInstructionBar) { m_songEndBar = lastInstructionBar; }
+    void setSongEndBar(std::optional<int> lastInstructionBar);
 
     // The published state, read in one step; safe from any thread.
     BeatSnapshot Snapshot() const;
@@ -159,11 +177,17 @@ private:
     void setPlaying(bool playing);
     void setPaused(bool paused);
     void publish();
+    void countTick(bool draw, double deadlineMs);
+    BeatPlan beatPlan() const;
+    void publishPlan();
 
     TickSource& m_timer;
     BeatVoice& m_voice;
     BeatSound m_sound;
     bool m_applicationActive = true;
+    BeatKeeper* m_keeper = nullptr;
+    std::uint64_t m_run = 0;           // counts the starts, for the keeper
+    std::int64_t m_lastTimerTick = -1; // the timer tick handled last in this run
 
     PlayMode m_mode = PlayMode::Free;
     int m_tickCount = -1;

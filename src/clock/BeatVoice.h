@@ -31,4 +31,22 @@ private:
     Generator& m_generator;
 };
 
+// Beats sounded at a given time from any thread: the way the thread that keeps
+// time (or anything else that knows when a beat falls, such as a follower of
+// another metronome) sounds a beat exactly when it falls, instead of when the
+// user-interface thread gets round to it.
+class TimedBeats
+{
+public:
+    virtual ~TimedBeats() = default;
+    // The user-interface thread: how the two kinds of beat sound from now on,
+    // with the generator's current setting and these volumes (0..100).
+    virtual void prepareBeats(int barVolume, int beatVolume) = 0;
+    // Any thread: sounds the prepared bar beat or ordinary beat with its first
+    // events at atMs on the monotonic clock (SteadyClock, std::chrono's
+    // steady_clock), first silencing the beat before it at that time. A time
+    // already past sounds at once.
+    virtual void soundBeatAt(bool barBeat, double atMs) = 0;
+};
+
 } // namespace velmora

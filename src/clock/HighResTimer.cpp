@@ -18,6 +18,12 @@ void THighResTimer::Start()
     FStopCount = FStartCount;
 }
 
+void THighResTimer::startAt(std::int64_t steadyNs)
+{
+    FStartCount = steadyNs;
+    FStopCount = steadyNs;
+}
+
 void THighResTimer::Stop()
 {
     FStopCount = nowNs();

@@ -13,6 +13,9 @@ public:
     virtual ~THighResTimer() = default;
 
     virtual void Start();
+    // Start as if at this point of the monotonic clock (nanoseconds of
+    // std::chrono's steady_clock): a beat restarts the watch at its deadline.
+    void startAt(std::int64_t steadyNs);
     virtual void Stop();
     double Elapsed() const;
 

@@ -2,7 +2,6 @@
 
 #include <QMetaObject>
 
-#include <condition_variable>
 #include <mutex>
 
 #include <pthread.h>
@@ -17,8 +16,7 @@ struct TTimerThread::Control
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> finished{false};
     std::mutex mutex;
-    std::condition_variable handled;
-    bool tickPending = false;
+    bool tickPending = false; // handed over, not yet handled
 };
 
 namespace {
@@ -39,6 +37,36 @@ void applyPriority(TThreadPriority priority)
     setpriority(PRIO_PROCESS, id_t(tid), niceOf[priority]);
 }
 
+// The worker keeps time (the beats sound from it), so from tpHigher up it asks
+// for a real-time priority where the system grants one (as the MIDI stream's
+// worker does): on a busy machine an ordinary thread wakes a millisecond or
+// more late now and then, a real-time one does not. It holds that priority
+// only while it sleeps between polls; in the ultra-precise mode it polls
+// without sleeping, and a real-time thread that never sleeps would starve a
+// processor, so it drops back to its ordinary priority.
+class WorkerPriority
+{
+public:
+    explicit WorkerPriority(TThreadPriority priority) : m_wanted(priority >= tpHigher) {}
+
+    void follow(bool ultraPrecise)
+    {
+        const bool realTime = m_wanted && !ultraPrecise;
+        if (realTime == m_realTime) return;
+        sched_param param{};
+        param.sched_priority = realTime ? 10 : 0;
+        // Without the privilege the call fails and the thread stays as it is.
+        if (pthread_setschedparam(pthread_self(), realTime ? SCHED_FIFO : SCHED_OTHER, &param) == 0)
+            m_realTime = realTime;
+        else
+            m_wanted = false;
+    }
+
+private:
+    bool m_wanted;
+    bool m_realTime = false;
+};
+
 } // namespace
 
 TTimerThread::TTimerThread(TThreadTimer* timer, TThreadPriority priority)
@@ -46,7 +74,7 @@ TTimerThread::TTimerThread(TThreadTimer* timer, TThreadPriority priority)
 {
     m_thread = std::thread([this, priority] {
         applyPriority(priority);
-        run();
+        run(priority);
         m_control->finished = true;
     });
 }
@@ -59,11 +87,8 @@ TTimerThread::~TTimerThread()
 
 void TTimerThread::requestStop()
 {
-    {
-        std::lock_guard lock(m_control->mutex);
-        m_control->stopRequested = true;
-    }
-    m_control->handled.notify_all();
+    std::lock_guard lock(m_control->mutex);
+    m_control->stopRequested = true;
 }
 
 bool TTimerThread::finished() const
@@ -71,36 +96,48 @@ bool TTimerThread::finished() const
     return m_control->finished;
 }
 
-void TTimerThread::run()
+void TTimerThread::run(TThreadPriority priority)
 {
     TThreadTimer* timer = FTimer;
     std::shared_ptr<Control> control = m_control;
+    WorkerPriority realTime(priority);
 
     velmora::TimerLoopHooks hooks;
     hooks.interval = [timer] { return timer->Interval(); };
-    hooks.ultraPrecise = [timer] { return timer->UltraPrecise(); };
+    hooks.ultraPrecise = [timer, &realTime] {
+        const bool ultra = timer->UltraPrecise();
+        realTime.follow(ultra);
+        return ultra;
+    };
     hooks.stopRequested = [control] { return control->stopRequested.load(); };
-    hooks.deliver = [timer, control] {
+    if (timer->OnDeadline) {
+        hooks.keep = [timer, control](const velmora::TickDue& due) {
+            // Under the lock that the stop request takes: once the timer has
+            // been disabled, this worker keeps no more time.
+            std::lock_guard lock(control->mutex);
+            if (!control->stopRequested) timer->OnDeadline(due);
+        };
+    }
+    hooks.handOver = [timer, control](const velmora::TickDue& due) {
         {
             std::lock_guard lock(control->mutex);
+            if (control->tickPending || control->stopRequested) return false;
             control->tickPending = true;
         }
         // The tick runs on the timer's thread. It checks this worker's own stop
         // request, so a tick still queued when the timer was disabled is dropped.
         QMetaObject::invokeMethod(
             timer,
-            [timer, control] {
-                if (!control->stopRequested && timer->OnTimer) timer->OnTimer(timer);
-                {
-                    std::lock_guard lock(control->mutex);
-                    control->tickPending = false;
+            [timer, control, due] {
+                if (!control->stopRequested && timer->OnTimer) {
+                    timer->m_delivered = due;
+                    timer->OnTimer(timer);
                 }
-                control->handled.notify_all();
+                std::lock_guard lock(control->mutex);
+                control->tickPending = false;
             },
             Qt::QueuedConnection);
-        std::unique_lock lock(control->mutex);
-        control->handled.wait(lock,
-                              [&] { return !control->tickPending || control->stopRequested; });
+        return true;
     };
     velmora::runTimerLoop(*timer->m_clock, hooks);
 }

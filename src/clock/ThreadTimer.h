@@ -38,7 +38,7 @@ public:
     bool finished() const;
 
 private:
-    void run();
+    void run(TThreadPriority priority);
 
     TThreadTimer* FTimer;
     std::shared_ptr<Control> m_control;
@@ -46,8 +46,11 @@ private:
 };
 
 // Periodic timer whose waiting runs on a worker thread; OnTimer is called on the
-// thread that owns the timer (the user-interface thread). The worker blocks until
-// each tick has been handled, so at most one tick is ever outstanding.
+// thread that owns the timer (the user-interface thread). At most one tick is
+// ever outstanding: while one is being handled, the ticks falling due meanwhile
+// are not queued, and the next one handed over carries their number (see
+// runTimerLoop). OnDeadline runs on the worker itself, at each deadline, so
+// that time can be kept while the owning thread is busy.
 class TThreadTimer : public QObject, public velmora::TickSource
 {
     Q_OBJECT
@@ -69,6 +72,13 @@ public:
     void SetUltraPrecise(bool on) { m_ultraPrecise.store(on, std::memory_order_relaxed); }
 
     std::function<void(TThreadTimer* sender)> OnTimer;
+    // Called on the worker thread as soon as a tick falls due, before it is
+    // handed over, whatever the owning thread is doing; never after the worker
+    // was told to stop. Set it while the timer is disabled.
+    std::function<void(const velmora::TickDue&)> OnDeadline;
+
+    // The tick that OnTimer is handling; valid inside OnTimer.
+    const velmora::TickDue& deliveredTick() const { return m_delivered; }
 
 private:
     friend class TTimerThread;
@@ -78,6 +88,7 @@ private:
     std::atomic<bool> m_ultraPrecise{false};
     TThreadPriority m_threadPriority = tpNormal;
     bool FRunning = false;
+    velmora::TickDue m_delivered;
     std::unique_ptr<TTimerThread> m_worker;
     std::vector<std::unique_ptr<TTimerThread>> m_retired; // stopped, maybe still finishing a pass
 };

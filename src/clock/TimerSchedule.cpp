@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <ctime>
 
 namespace velmora {
@@ -27,32 +28,84 @@ void SteadyClock::sleepUntilMs(double deadlineMs)
     }
 }
 
+namespace {
+
+// The deadlines: tick n falls due at anchor + (n − anchorIndex) × period.
+// Deadlines are computed from the anchor, not added up one by one, so that a
+// long run does not gather rounding error.
+struct TickGrid
+{
+    double anchor = 0;
+    std::int64_t anchorIndex = 0;
+    double period = 0;
+
+    double deadline(std::int64_t n) const
+    {
+        return anchor + double(n - anchorIndex) * std::max(period, 0.0);
+    }
+
+    // A new period applies from the last deadline: the grid starts again there.
+    void follow(double newPeriod, std::int64_t next)
+    {
+        if (newPeriod == period) return;
+        if (next > 0) {
+            anchor = deadline(next - 1);
+            anchorIndex = next - 1;
+        }
+        period = newPeriod;
+    }
+
+    // The tick whose period holds `now` (at least `from`, which is due).
+    std::int64_t tickAt(double now, std::int64_t from) const
+    {
+        auto n = anchorIndex + std::int64_t(std::floor((now - anchor) / period));
+        n = std::max(n, from);
+        while (deadline(n + 1) <= now)
+            ++n;
+        while (n > from && deadline(n) > now)
+            --n;
+        return n;
+    }
+};
+
+} // namespace
+
 void runTimerLoop(MonotonicClock& clock, const TimerLoopHooks& hooks)
 {
-    double deadline = clock.nowMs();
+    TickGrid grid{clock.nowMs(), 0, hooks.interval()};
+    std::int64_t next = 0; // the next tick to fall due
+    bool owing = false;    // a tick fell due and has not been handed over yet
+    TickDue owed;
     while (!hooks.stopRequested()) {
-        const double handOver = clock.nowMs();
-        if (handOver - deadline > std::max(hooks.interval(), 0.0))
-            deadline = handOver; // stalled: restart the schedule rather than catch up
-
-        const double periodStart = deadline;
-        hooks.deliver();
-
-        // Wait, polling. At least one poll per period, as a period of 0 or less
-        // still separates ticks by one poll.
-        do {
-            if (hooks.stopRequested()) return;
-            const double interval = hooks.interval();
-            const double target = periodStart + interval;
-            if (!hooks.ultraPrecise()) {
-                const double now = clock.nowMs();
-                // A period of 0 or less still sleeps one poll between ticks.
-                clock.sleepUntilMs(interval <= 0 ? now + 1.0 : std::min(now + 1.0, target));
+        grid.follow(hooks.interval(), next);
+        // With a period of 0 or less a tick falls due at every poll, but only
+        // once the previous one has been taken.
+        const bool paced = grid.period > 0;
+        const double now = clock.nowMs();
+        if (now >= grid.deadline(next) && (paced || !owing)) {
+            const std::int64_t current = paced ? grid.tickAt(now, next) : next;
+            const TickDue due{current, int(current - next), grid.deadline(current), grid.period};
+            if (hooks.keep) hooks.keep(due);
+            // The ticks not handed over: the one owed so far, the ones the
+            // worker slept through, and this one, which stands for them all.
+            owed = {current, owing ? owed.missed + int(current - owed.index) : due.missed,
+                    due.deadlineMs, due.periodMs};
+            owing = true;
+            next = current + 1;
+            if (!paced) {
+                grid.anchor = now;
+                grid.anchorIndex = next;
             }
-            if (clock.nowMs() >= target) break;
-        } while (true);
+        }
+        if (owing && !hooks.stopRequested() && hooks.handOver(owed)) owing = false;
 
-        deadline = periodStart + hooks.interval();
+        // Wait, polling, for the next deadline; a tick still owed is offered
+        // again at every poll.
+        if (hooks.stopRequested()) return;
+        if (hooks.ultraPrecise()) continue;
+        const double polled = clock.nowMs();
+        const double target = paced ? grid.deadline(next) : polled + 1.0;
+        if (target > polled) clock.sleepUntilMs(std::min(polled + 1.0, target));
     }
 }
 

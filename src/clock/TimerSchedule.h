@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TickSource.h"
+
 #include <functional>
 
 namespace velmora {
@@ -15,8 +17,9 @@ public:
     virtual void sleepUntilMs(double deadlineMs) = 0;
 };
 
-// The system's steady clock, sleeping to absolute deadlines so that sleep
-// overshoot is never added on top of the period.
+// The system's steady clock (CLOCK_MONOTONIC, the clock of std::chrono's
+// steady_clock), sleeping to absolute deadlines so that sleep overshoot is never
+// added on top of the period.
 class SteadyClock final : public MonotonicClock
 {
 public:
@@ -31,19 +34,29 @@ struct TimerLoopHooks
     std::function<double()> interval;    // period in ms
     std::function<bool()> ultraPrecise;  // poll without sleeping
     std::function<bool()> stopRequested; // this worker's own stop request
-    std::function<void()> deliver;       // hand the tick over; blocks until handled
+    // Called on the worker as soon as a tick has fallen due, whatever the
+    // user-interface thread is doing: the place to keep time (sound the beat).
+    // `missed` counts the ticks the worker itself slept through. May be empty.
+    std::function<void(const TickDue&)> keep;
+    // Offers the tick to the user-interface thread without waiting; false while
+    // that thread is still handling the previous one.
+    std::function<bool(const TickDue&)> handOver;
 };
 
 // The worker loop of the periodic timer.
 //
-// Each period starts at its deadline, before the tick is delivered; the wait
-// then polls until Interval has passed since that deadline, sleeping at most
-// 1 ms per poll (the last sleep ends on the deadline) or, in ultra-precise mode,
-// not sleeping at all. The next deadline is the previous one plus Interval, so
-// lateness in one tick (a slow handler, a late wake-up) is not carried into the
-// next and the tempo holds. If a tick would be handed over more than a whole
-// period late (a stalled user-interface thread), the schedule restarts from now:
-// ticks are never queued or delivered in a burst. The first tick comes at once.
+// The ticks keep the grid fixed when the loop starts: tick n falls due at
+// start + n × Interval; a change of Interval starts a new grid at the last
+// deadline. The wait polls until the next deadline, sleeping at most 1 ms per
+// poll (the last sleep ends on the deadline) or, in ultra-precise mode, not at
+// all. The first tick comes at once.
+//
+// A tick is handed over as soon as it can be, and never more than one at a
+// time: while the user-interface thread still handles one, the ticks falling
+// due meanwhile wait, and when it is free again the latest of them is handed
+// over at once, carrying the number of the earlier ones it stands for. So a
+// stall delays a tick but never moves the grid, and ticks are never delivered
+// in a burst. keep() sees every tick at its deadline meanwhile.
 void runTimerLoop(MonotonicClock& clock, const TimerLoopHooks& hooks);
 
 } // namespace velmora

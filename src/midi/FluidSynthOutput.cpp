@@ -1,5 +1,7 @@
 #include "FluidSynthOutput.h"
 
+#include "SynthRenderer.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +21,16 @@ namespace {
 // An audio output that could not be opened (no sound card, sound server not
 // up yet) is tried again this often.
 constexpr auto DriverRetryInterval = std::chrono::seconds(30);
+
+// The audio driver's callbacks come late, never early: the timeline's start is
+// the earliest one seen over the last two windows of this length, which also
+// follows a sound card whose clock drifts against the steady clock.
+constexpr std::int64_t ClockWindowNs = 2'000'000'000;
+
+std::int64_t steadyNs(MidiOutput::TimePoint t)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
 
 // FluidSynth reports a failing driver on every attempt; the log gets each
 // message once. Its log is process-wide and only this output uses FluidSynth.
@@ -63,6 +75,7 @@ FluidSynthOutput::~FluidSynthOutput()
     if (m_retry.joinable()) m_retry.join();
     // The driver pulls audio from the synth on its own thread: it goes first.
     if (auto* driver = m_driver.load()) delete_fluid_audio_driver(driver);
+    m_renderer.reset();
     if (m_synth) delete_fluid_synth(m_synth);
     if (m_settings) delete_fluid_settings(m_settings);
 }
@@ -147,7 +160,55 @@ bool FluidSynthOutput::createSynth()
         m_synthFailed = true;
         return false;
     }
+    m_renderer = std::make_unique<SynthRenderer>(m_synth);
+    if (m_mode == Mode::Offline) {
+        if (m_timelineStart == UnknownStart)
+            m_timelineStart = steadyNs(std::chrono::steady_clock::now());
+        m_rendersTimeline = true;
+    }
     return true;
+}
+
+void FluidSynthOutput::setTimeline(TimePoint start, std::chrono::nanoseconds lead)
+{
+    m_timelineStart = steadyNs(start);
+    m_leadFrames = double(lead.count()) * sampleRate() / 1e9;
+}
+
+// The driver's callback: Velmora renders, so that every timed message lands
+// on its own frame.
+int FluidSynthOutput::renderAudio(void* self, int frames, int effectCount, float* effects[],
+                                  int outputCount, float* outputs[])
+{
+    auto* output = static_cast<FluidSynthOutput*>(self);
+    for (int i = 0; i < effectCount; ++i)
+        std::fill_n(effects[i], frames, 0.0f);
+    for (int i = 2; i < outputCount; ++i)
+        std::fill_n(outputs[i], frames, 0.0f);
+    if (outputCount < 2) return FLUID_FAILED;
+    output->followAudioClock(frames);
+    output->m_renderer->render(std::span(outputs[0], std::size_t(frames)),
+                               std::span(outputs[1], std::size_t(frames)));
+    return FLUID_OK;
+}
+
+void FluidSynthOutput::followAudioClock(int frames)
+{
+    const std::int64_t now = steadyNs(std::chrono::steady_clock::now());
+    const double rate = sampleRate();
+    const std::int64_t start =
+        now - std::int64_t(double(m_renderer->framesRendered()) * 1e9 / rate);
+    if (m_timelineStart == UnknownStart || now - m_windowBegin > ClockWindowNs) {
+        m_lastWindowEarliest = m_timelineStart == UnknownStart ? start : m_windowEarliest;
+        m_windowEarliest = start;
+        m_windowBegin = now;
+    }
+    m_windowEarliest = std::min(m_windowEarliest, start);
+    m_timelineStart = std::min(m_windowEarliest, m_lastWindowEarliest);
+    // A message must be placed before the driver asks for the frames around
+    // it: the lead covers one period on top of the sender's lateness.
+    const double lead = double(TimelineLead.count()) * rate / 1e3 + frames;
+    if (lead > m_leadFrames) m_leadFrames = lead;
 }
 
 _fluid_audio_driver_t* FluidSynthOutput::openAudioDriver()
@@ -158,11 +219,23 @@ _fluid_audio_driver_t* FluidSynthOutput::openAudioDriver()
     // reads its own at creation.
     char* standard = nullptr;
     fluid_settings_getstr_default(m_settings, "audio.driver", &standard);
-    std::vector<std::string> drivers{standard ? standard : "alsa"};
+    // FluidSynth 2.3 reports an empty default (it picks its driver at run
+    // time); asking for "" finds no driver at all.
+    std::vector<std::string> drivers{standard && *standard ? standard : "alsa"};
     if (drivers.front() != "pulseaudio") drivers.emplace_back("pulseaudio");
     for (const std::string& driver : drivers) {
         fluid_settings_setstr(m_settings, "audio.driver", driver.c_str());
-        if (auto* opened = new_fluid_audio_driver(m_settings, m_synth)) return opened;
+        // Rendering through Velmora's callback places timed messages exactly;
+        // a driver that cannot call back renders by itself.
+        if (auto* opened =
+                new_fluid_audio_driver2(m_settings, &FluidSynthOutput::renderAudio, this)) {
+            m_rendersTimeline = true;
+            return opened;
+        }
+        if (auto* opened = new_fluid_audio_driver(m_settings, m_synth)) {
+            m_rendersTimeline = false;
+            return opened;
+        }
     }
     return nullptr;
 }
@@ -197,9 +270,18 @@ bool FluidSynthOutput::openDevice()
     return false;
 }
 
+void FluidSynthOutput::sendMessageAt(std::span<const std::uint8_t> message, TimePoint due)
+{
+    const std::int64_t start = m_timelineStart;
+    if (!m_synth || !m_rendersTimeline || start == UnknownStart) return sendMessage(message);
+    const double frame = double(steadyNs(due) - start) * sampleRate() / 1e9 + m_leadFrames;
+    m_renderer->schedule(message, frame);
+}
+
 void FluidSynthOutput::sendMessage(std::span<const std::uint8_t> message)
 {
     if (!m_synth) return;
+    if (m_rendersTimeline) return m_renderer->schedule(message, std::nullopt);
     const int channel = message[0] & 0x0F;
     const int data1 = message.size() > 1 ? message[1] & 0x7F : 0;
     const int data2 = message.size() > 2 ? message[2] & 0x7F : 0;
@@ -233,9 +315,11 @@ void FluidSynthOutput::sendMessage(std::span<const std::uint8_t> message)
 
 bool FluidSynthOutput::render(std::span<float> left, std::span<float> right)
 {
-    if (!m_synth || left.size() != right.size()) return false;
-    return fluid_synth_write_float(m_synth, static_cast<int>(left.size()), left.data(), 0, 1,
-                                   right.data(), 0, 1) == FLUID_OK;
+    // The renderer exists once this is set (the synth may be opened on
+    // another thread than the one rendering).
+    if (m_mode != Mode::Offline || !m_rendersTimeline || left.size() != right.size()) return false;
+    m_renderer->render(left, right);
+    return true;
 }
 
 } // namespace velmora

@@ -5,7 +5,10 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <limits>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <thread>
@@ -15,6 +18,8 @@ struct _fluid_synth_t;
 struct _fluid_audio_driver_t;
 
 namespace velmora {
+
+class SynthRenderer;
 
 // The built-in synthesizer: FluidSynth with a General MIDI soundfont found on
 // the system. The synth, its soundfont and its audio output are created at the
@@ -29,6 +34,15 @@ namespace velmora {
 // so no beat and no lock ever waits for a failing driver; the beat is heard
 // again from the first open after a retry succeeded. Offline mode creates no
 // audio driver; render() pulls the sound into memory instead (tests, tools).
+//
+// Timed messages (the stream player tells when each one was due) land on the
+// synthesizer's own timeline at exactly that time plus a short lead, on their
+// own sample (SynthRenderer), whatever the sending thread's lateness was up
+// to the lead: the audio driver calls back into Velmora to render, and the
+// timeline follows the driver's clock. Untimed messages sound as soon as
+// possible. A driver that cannot call back (FluidSynth's file driver) renders
+// by itself, and then every message is applied at once, at FluidSynth's next
+// block.
 //
 // FluidSynth's own error messages go to the application's log, each distinct
 // message once.
@@ -60,11 +74,24 @@ public:
     // the same size). False when the synth could not be created.
     bool render(std::span<float> left, std::span<float> right);
 
+    // How far after its time a timed message sounds in live mode, at least:
+    // room for the sending thread to be late and for the driver's period.
+    static constexpr std::chrono::milliseconds TimelineLead{10};
+
+    // Offline mode: the first frame render() gives out is at `start` on the
+    // steady clock, and a message due at t lands at t + lead. Until this is
+    // called, the timeline starts when the synth is created, without lead.
+    void setTimeline(TimePoint start, std::chrono::nanoseconds lead);
+
 protected:
     bool openDevice() override;
     void sendMessage(std::span<const std::uint8_t> message) override;
+    void sendMessageAt(std::span<const std::uint8_t> message, TimePoint due) override;
 
 private:
+    static int renderAudio(void* self, int frames, int effectCount, float* effects[],
+                           int outputCount, float* outputs[]);
+    void followAudioClock(int frames);
     bool createSynth();
     // Tries the audio drivers once; the driver, or null.
     _fluid_audio_driver_t* openAudioDriver();
@@ -76,6 +103,19 @@ private:
     _fluid_hashtable_t* m_settings = nullptr;
     _fluid_synth_t* m_synth = nullptr;
     std::atomic<_fluid_audio_driver_t*> m_driver{nullptr};
+
+    // The timeline: where frame 0 of the rendered output lies on the steady
+    // clock (nanoseconds; unknown until the first render), and the lead.
+    std::unique_ptr<SynthRenderer> m_renderer;
+    std::atomic<bool> m_rendersTimeline{false}; // the renderer is the one rendering
+    static constexpr std::int64_t UnknownStart = std::numeric_limits<std::int64_t>::min();
+    std::atomic<std::int64_t> m_timelineStart{UnknownStart};
+    std::atomic<double> m_leadFrames{0};
+    // The audio driver's thread only: the earliest start seen in this and the
+    // last window of a few seconds (a late callback must not move the timeline).
+    std::int64_t m_windowBegin = 0;
+    std::int64_t m_windowEarliest = 0;
+    std::int64_t m_lastWindowEarliest = 0;
 
     // The retry worker: started by the first failed attempt, ended by the
     // destructor.

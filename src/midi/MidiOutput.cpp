@@ -30,6 +30,19 @@ void MidiOutput::send(std::span<const std::uint8_t> message)
     sendMessage(message);
 }
 
+void MidiOutput::send(std::span<const std::uint8_t> message, TimePoint due)
+{
+    if (message.empty()) return;
+    std::lock_guard lock(m_mutex);
+    track(message);
+    sendMessageAt(message, due);
+}
+
+void MidiOutput::sendMessageAt(std::span<const std::uint8_t> message, TimePoint)
+{
+    sendMessage(message);
+}
+
 void MidiOutput::track(std::span<const std::uint8_t> message)
 {
     const std::uint8_t status = message[0];
@@ -55,18 +68,29 @@ void MidiOutput::track(std::span<const std::uint8_t> message)
 void MidiOutput::allNotesOff()
 {
     std::lock_guard lock(m_mutex);
+    silence([this](std::span<const std::uint8_t> m) { sendMessage(m); });
+}
+
+void MidiOutput::allNotesOff(TimePoint due)
+{
+    std::lock_guard lock(m_mutex);
+    silence([this, due](std::span<const std::uint8_t> m) { sendMessageAt(m, due); });
+}
+
+template <typename Send> void MidiOutput::silence(Send send)
+{
     for (int channel = 0; channel < 16; ++channel) {
         const auto status = static_cast<std::uint8_t>(0x90 | channel);
         for (int key = 0; key < 128; ++key) {
             if (!m_sounding[channel].test(key)) continue;
             const std::array<std::uint8_t, 3> off{status, static_cast<std::uint8_t>(key), 0};
-            sendMessage(off);
+            send(off);
         }
         m_sounding[channel].reset();
         if (m_sustained.test(channel)) {
             const std::array<std::uint8_t, 3> pedal{static_cast<std::uint8_t>(0xB0 | channel), 64,
                                                     0};
-            sendMessage(pedal);
+            send(pedal);
             m_sustained.reset(channel);
         }
     }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bitset>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <span>
@@ -36,23 +37,33 @@ public:
     void close();
     int openCount() const;
 
+    using TimePoint = std::chrono::steady_clock::time_point;
+
     // One short message: status byte and its one or two data bytes.
     void send(std::span<const std::uint8_t> message);
+    // The same, due at `due`: the stream player sends each event when it falls
+    // due and tells its time, so an output with a timeline of its own (the
+    // built-in synthesizer) can place it exactly there, whatever lateness the
+    // sending thread had. The others send it now.
+    void send(std::span<const std::uint8_t> message, TimePoint due);
 
     // Silences the output the way a driver's reset does: a note off for every
     // note still sounding and the sustain pedal released where it is held.
     // Nothing is sent for channels that are already quiet, so a reset on every
     // beat costs no bandwidth on a slow hardware port.
     void allNotesOff();
+    void allNotesOff(TimePoint due);
 
 protected:
     // Called with the output's lock held.
     virtual bool openDevice() = 0;
     virtual void closeDevice() {}
     virtual void sendMessage(std::span<const std::uint8_t> message) = 0;
+    virtual void sendMessageAt(std::span<const std::uint8_t> message, TimePoint due);
 
 private:
     void track(std::span<const std::uint8_t> message);
+    template <typename Send> void silence(Send send);
 
     mutable std::mutex m_mutex;
     int m_openCount = 0;

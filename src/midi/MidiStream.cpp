@@ -9,6 +9,8 @@
 #include <pthread.h>
 #include <sys/prctl.h>
 
+#include <iterator>
+
 namespace velmora {
 
 namespace {
@@ -164,6 +166,23 @@ bool MidiStream::restart()
     return true;
 }
 
+bool MidiStream::playAt(Buffer buffer, Clock::time_point start)
+{
+    if (!buffer) return false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_open) return false;
+        auto at = m_timed.end();
+        while (at != m_timed.begin() && std::prev(at)->start > start)
+            --at;
+        m_timed.insert(at, {start, std::move(buffer)});
+        playDue(Clock::now());
+    }
+    m_wake.notify_all();
+    if (QThread::currentThread() == thread()) givePositionNow();
+    return true;
+}
+
 void MidiStream::givePositionNow()
 {
     bool due = false;
@@ -183,8 +202,9 @@ bool MidiStream::stop()
         m_running = false;
         m_clockRunning = false;
         m_index = 0;
-        givenBack = m_queue.size();
+        givenBack = m_queue.size() + m_timed.size();
         m_queue.clear();
+        m_timed.clear();
         m_output->allNotesOff();
     }
     m_wake.notify_all();
@@ -210,38 +230,78 @@ MidiStream::Clock::time_point MidiStream::nextDeadline() const
     return m_clock + next.delta * m_tick;
 }
 
-// Sends every event that is due at `now`, in order; called with m_mutex held,
-// by the worker or by whoever just queued or restarted.
+// When the worker has something to do next; max() when nothing waits.
+MidiStream::Clock::time_point MidiStream::nextWake() const
+{
+    Clock::time_point wake = Clock::time_point::max();
+    if (m_running && !m_queue.empty()) wake = nextDeadline();
+    if (!m_timed.empty()) wake = std::min(wake, m_timed.front().start);
+    return wake;
+}
+
+// Does everything that is due at `now`, in the order of its times; called with
+// m_mutex held, by the worker or by whoever just queued, restarted or started.
 void MidiStream::playDue(Clock::time_point now)
 {
-    while (m_running && !m_queue.empty()) {
-        const Buffer& buffer = m_queue.front();
-        if (!m_clockRunning) {
-            // Nothing was playing: the stream's time begins with this buffer.
-            m_clockRunning = true;
-            m_clock = now;
+    for (;;) {
+        // A timed start that comes before the playing buffer's next event (or
+        // at the same time) replaces the buffer first.
+        if (!m_timed.empty() && m_timed.front().start <= now &&
+            (!m_running || m_queue.empty() || m_timed.front().start <= nextDeadline())) {
+            beginTimedStart();
+            continue;
         }
-        while (m_index < buffer->size()) {
-            const StreamEvent& event = (*buffer)[m_index];
-            const Clock::time_point deadline = m_clock + event.delta * m_tick;
-            if (deadline > now) return;
-            m_output->send(decodeShortMessage(event.event).view());
-            m_clock = deadline;
-            ++m_index;
-            if (event.event & CallbackFlag) {
-                if (QThread::currentThread() == thread() && m_openDelivered)
-                    m_positionNow = true;
-                else
-                    post(&MidiStream::positionReached);
-            }
-        }
-        m_queue.pop_front();
-        m_index = 0;
-        // A buffer queued behind this one continues the stream's time; after
-        // a gap the next buffer starts its own.
-        m_clockRunning = !m_queue.empty();
-        post(&MidiStream::done);
+        if (!m_running || m_queue.empty() || !playNext(now)) return;
     }
+}
+
+void MidiStream::beginTimedStart()
+{
+    TimedStart timed = std::move(m_timed.front());
+    m_timed.pop_front();
+    for (std::size_t i = 0; i < m_queue.size(); ++i)
+        post(&MidiStream::done);
+    m_queue.clear();
+    m_index = 0;
+    m_output->allNotesOff(timed.start);
+    m_running = true;
+    m_clockRunning = true;
+    m_clock = timed.start;
+    m_queue.push_back(std::move(timed.buffer));
+}
+
+// Sends the next event of the front buffer if it is due, or gives the buffer
+// back when it has played out; false when the next event is not due yet.
+bool MidiStream::playNext(Clock::time_point now)
+{
+    const Buffer& buffer = m_queue.front();
+    if (!m_clockRunning) {
+        // Nothing was playing: the stream's time begins with this buffer.
+        m_clockRunning = true;
+        m_clock = now;
+    }
+    if (m_index < buffer->size()) {
+        const StreamEvent& event = (*buffer)[m_index];
+        const Clock::time_point deadline = m_clock + event.delta * m_tick;
+        if (deadline > now) return false;
+        m_output->send(decodeShortMessage(event.event).view(), deadline);
+        m_clock = deadline;
+        ++m_index;
+        if (event.event & CallbackFlag) {
+            if (QThread::currentThread() == thread() && m_openDelivered)
+                m_positionNow = true;
+            else
+                post(&MidiStream::positionReached);
+        }
+        return true;
+    }
+    m_queue.pop_front();
+    m_index = 0;
+    // A buffer queued behind this one continues the stream's time; after a gap
+    // the next buffer starts its own.
+    m_clockRunning = !m_queue.empty();
+    post(&MidiStream::done);
+    return true;
 }
 
 void MidiStream::run()
@@ -249,12 +309,12 @@ void MidiStream::run()
     tuneWorkerThread();
     std::unique_lock lock(m_mutex);
     while (!m_quit) {
-        if (!m_running || m_queue.empty()) {
+        const Clock::time_point wake = nextWake();
+        if (wake == Clock::time_point::max()) {
             m_wake.wait(lock);
             continue;
         }
-        const Clock::time_point deadline = nextDeadline();
-        if (deadline > Clock::now()) m_wake.wait_until(lock, deadline);
+        if (wake > Clock::now()) m_wake.wait_until(lock, wake);
         playDue(Clock::now());
     }
 }

@@ -31,8 +31,12 @@ class MidiSystem;
 // by a worker thread that lives as long as the stream object (a beat opens and
 // closes the stream, and a thread per beat would cost more than the beat).
 //
-// All methods are for the owning thread. Buffers are shared so that the
-// caller's copy stays valid until its done notice, whatever happens.
+// Every event goes to the output with the time it fell due at, so an output
+// with a timeline of its own places it exactly there.
+//
+// All methods are for the owning thread, except playAt(), which any thread may
+// call while the stream is open. Buffers are shared so that the caller's copy
+// stays valid until its done notice, whatever happens.
 class MidiStream : public QObject
 {
     Q_OBJECT
@@ -53,6 +57,12 @@ public:
     std::chrono::nanoseconds tickDuration() const;
 
     bool queue(Buffer buffer);
+    // Any thread: at `start`, whatever the stream still plays is silenced and
+    // given back, and `buffer` plays from there, each event at start + its
+    // delta. A start already past plays at once (the events keep the times
+    // they were due at); a later start waits on the worker. Starts the stream
+    // if it was stopped. False when the stream is not open.
+    bool playAt(Buffer buffer, std::chrono::steady_clock::time_point start);
     // Starts (or resumes) playing the queued buffers.
     bool restart();
     // Stops at once: silences the output and gives every queued buffer back.
@@ -76,9 +86,18 @@ signals:
 private:
     using Clock = std::chrono::steady_clock;
 
+    struct TimedStart
+    {
+        Clock::time_point start;
+        Buffer buffer;
+    };
+
     void run();
     void playDue(Clock::time_point now);
+    bool playNext(Clock::time_point now);
+    void beginTimedStart();
     Clock::time_point nextDeadline() const;
+    Clock::time_point nextWake() const;
     void post(void (MidiStream::*notice)());
     void givePositionNow();
 
@@ -98,7 +117,8 @@ private:
     bool m_positionNow = false;
     bool m_openDelivered = false; // owning thread only: notices keep their order
     std::deque<Buffer> m_queue;
-    std::size_t m_index = 0; // next event of the front buffer
+    std::deque<TimedStart> m_timed; // by start time
+    std::size_t m_index = 0;        // next event of the front buffer
     bool m_clockRunning = false;
     Clock::time_point m_clock; // deadline of the last event sent
     std::chrono::nanoseconds m_tick;

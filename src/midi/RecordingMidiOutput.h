@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace velmora {
@@ -18,8 +19,10 @@ class RecordingMidiOutput : public MidiOutput
 public:
     struct Message
     {
-        std::chrono::steady_clock::time_point time;
+        std::chrono::steady_clock::time_point time; // when it was sent
         std::vector<std::uint8_t> bytes;
+        // The time it was due at, when the sender told one.
+        std::optional<std::chrono::steady_clock::time_point> due;
     };
 
     explicit RecordingMidiOutput(QString name = QStringLiteral("Recording Output"));
@@ -37,6 +40,7 @@ public:
 protected:
     bool openDevice() override;
     void sendMessage(std::span<const std::uint8_t> message) override;
+    void sendMessageAt(std::span<const std::uint8_t> message, TimePoint due) override;
 
 private:
     QString m_name;

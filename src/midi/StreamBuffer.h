@@ -90,6 +90,8 @@ struct GeneratorSettings
     int pbDuration = 100;
     int instrument = 0; // 0..127 program, 128..174 percussion sound
     int channel = 0;    // 0..15
+
+    friend bool operator==(const GeneratorSettings&, const GeneratorSettings&) = default;
 };
 
 // The records of one note of `duration` ticks on the current channel: a

@@ -4,10 +4,64 @@
 #include "BeatVoice.h"
 #include "ManualTicks.h"
 #include "TickSource.h"
+#include "TimerSchedule.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace velmora::testing {
+
+// Virtual time: sleeping jumps to the deadline plus a fixed oversleep, and every
+// reading of the clock costs a little, so busy polling still moves forward.
+class FakeClock : public MonotonicClock
+{
+public:
+    double now = 1000.0;
+    double oversleep = 0.15;
+    double readCost = 0.001;
+    int sleeps = 0;
+    double lastSleepLength = 0;
+
+    double nowMs() const override
+    {
+        auto* self = const_cast<FakeClock*>(this);
+        self->now += readCost;
+        return now;
+    }
+    void sleepUntilMs(double deadline) override
+    {
+        ++sleeps;
+        const double wake = std::max(now, deadline + oversleep);
+        lastSleepLength = wake - now;
+        now = wake;
+    }
+};
+
+// Records the beats a keeper sounds, with the (virtual) time it asked.
+class RecordingBeats : public TimedBeats
+{
+public:
+    struct Sounded
+    {
+        bool barBeat;
+        double atMs;   // the time the beat was asked for
+        double whenMs; // the time it was asked
+    };
+    const FakeClock* clock = nullptr;
+    std::vector<Sounded> sounded;
+    int barVolume = -1;
+    int beatVolume = -1;
+
+    void prepareBeats(int bar, int beat) override
+    {
+        barVolume = bar;
+        beatVolume = beat;
+    }
+    void soundBeatAt(bool barBeat, double atMs) override
+    {
+        sounded.push_back({barBeat, atMs, clock ? clock->now : atMs});
+    }
+};
 
 // Records what the clock asks of the note generator.
 class RecordingVoice : public BeatVoice

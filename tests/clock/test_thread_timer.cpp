@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 // Lets queued ticks run for a while on this (the owning) thread.
@@ -80,6 +82,33 @@ TEST(ThreadTimer, AtMostOneTickOutstanding)
     QCoreApplication::processEvents();
     EXPECT_EQ(ticks, 1);
     timer.SetEnabled(false);
+}
+
+TEST(ThreadTimer, TheWorkerKeepsTimeWhileTheOwningThreadIsBusy)
+{
+    TThreadTimer timer;
+    std::atomic<std::int64_t> lastKept{-1};
+    std::atomic<bool> keptOnWorker{true};
+    std::vector<velmora::TickDue> handled;
+    timer.OnDeadline = [&](const velmora::TickDue& due) {
+        if (QThread::currentThread() == qApp->thread()) keptOnWorker = false;
+        lastKept = due.index;
+    };
+    timer.OnTimer = [&](TThreadTimer* t) { handled.push_back(t->deliveredTick()); };
+    timer.SetInterval(5);
+    timer.SetEnabled(true);
+    // This thread is busy: tick 0 waits for it, the ones after it fall due on
+    // the worker meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handled.size() >= 2; }, 5000));
+    timer.SetEnabled(false);
+    EXPECT_TRUE(keptOnWorker);
+    EXPECT_EQ(handled[0].index, 0);
+    EXPECT_EQ(handled[0].missed, 0);
+    // The next tick handed over stands for every tick that fell due meanwhile.
+    EXPECT_GE(handled[1].missed, 1);
+    EXPECT_EQ(handled[1].index, handled[1].missed + 1);
+    EXPECT_GE(lastKept.load(), handled[1].index);
 }
 
 TEST(ThreadTimer, DestroyingWhileATickIsPendingDoesNotHang)

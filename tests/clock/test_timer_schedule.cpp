@@ -1,41 +1,19 @@
+#include "ClockDoubles.h"
 #include "TimerSchedule.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 using velmora::MonotonicClock;
 using velmora::runTimerLoop;
+using velmora::TickDue;
 using velmora::TimerLoopHooks;
+using velmora::testing::FakeClock;
 
 namespace {
-
-// Virtual time: sleeping jumps to the deadline plus a fixed oversleep, and every
-// reading of the clock costs a little, so busy polling still moves forward.
-class FakeClock : public MonotonicClock
-{
-public:
-    double now = 1000.0;
-    double oversleep = 0.15;
-    double readCost = 0.001;
-    int sleeps = 0;
-    double lastSleepLength = 0;
-
-    double nowMs() const override
-    {
-        auto* self = const_cast<FakeClock*>(this);
-        self->now += readCost;
-        return now;
-    }
-    void sleepUntilMs(double deadline) override
-    {
-        ++sleeps;
-        const double wake = std::max(now, deadline + oversleep);
-        lastSleepLength = wake - now;
-        now = wake;
-    }
-};
 
 struct ScheduleRun
 {
@@ -43,7 +21,11 @@ struct ScheduleRun
     double interval = 1000.0 / 24.0; // 120 bpm, quarter-note beats, 12 ticks per beat
     bool ultra = false;
     int maxTicks = 100;
-    std::vector<double> ticks;
+    std::vector<double> ticks;   // when each tick was handed over
+    std::vector<TickDue> handed; // what was handed over
+    std::vector<TickDue> kept;   // what the worker kept, and when
+    std::vector<double> keptAt;
+    double busyUntil = -1;           // the user-interface thread handles a tick until then
     std::function<void(int)> onTick; // may change the interval or stall
 
     void go()
@@ -52,9 +34,16 @@ struct ScheduleRun
         hooks.interval = [this] { return interval; };
         hooks.ultraPrecise = [this] { return ultra; };
         hooks.stopRequested = [this] { return int(ticks.size()) >= maxTicks; };
-        hooks.deliver = [this] {
+        hooks.keep = [this](const TickDue& due) {
+            kept.push_back(due);
+            keptAt.push_back(clock.now);
+        };
+        hooks.handOver = [this](const TickDue& due) {
+            if (clock.now < busyUntil) return false;
             ticks.push_back(clock.now);
+            handed.push_back(due);
             if (onTick) onTick(int(ticks.size()) - 1);
+            return true;
         };
         runTimerLoop(clock, hooks);
     }
@@ -119,33 +108,83 @@ TEST(TimerSchedule, IntervalChangeAppliesFromTheLastDeadline)
         EXPECT_NEAR(r.ticks[k] - t0, expected[k], 0.05) << "tick " << k;
 }
 
-TEST(TimerSchedule, LateHandlerIsCaughtUpButAStallRestartsTheSchedule)
+// A stall while tick 3 is handled, of the user-interface thread (it takes the
+// tick and stays busy) or of the worker itself (it is held up in handing the
+// tick over), at several tick periods. The grid never moves: every later
+// tick that is handed over lies on it or is the one whose period holds the end
+// of the stall, handed over at once; the ticks whose whole period passed are
+// counted, not delivered.
+TEST(TimerSchedule, AStallDelaysOneTickButNeverTheGrid)
 {
+    enum class Who
+    {
+        Interface,
+        Worker
+    };
     struct Case
     {
-        double stallPeriods;          // how long the handler of tick 3 runs
-        std::vector<double> expected; // tick times in periods from tick 0
+        double stallPeriods;
+        std::vector<std::int64_t> handed; // tick numbers handed over
+        std::vector<double> at;           // when, in periods from tick 0
+        std::vector<int> missed;
     };
     const Case cases[] = {
-        // half a period late: tick 4 at once, tick 5 back on the grid
-        {1.5, {0, 1, 2, 3, 4.5, 5, 6}},
-        // more than a whole period late: one tick at once, then a new grid from it
-        {2.5, {0, 1, 2, 3, 5.5, 6.5, 7.5}},
-        {10.0, {0, 1, 2, 3, 13, 14, 15}},
+        {0.5, {0, 1, 2, 3, 4, 5, 6}, {0, 1, 2, 3, 4, 5, 6}, {0, 0, 0, 0, 0, 0, 0}},
+        {1.0, {0, 1, 2, 3, 4, 5, 6}, {0, 1, 2, 3, 4, 5, 6}, {0, 0, 0, 0, 0, 0, 0}},
+        {1.5, {0, 1, 2, 3, 4, 5, 6}, {0, 1, 2, 3, 4.5, 5, 6}, {0, 0, 0, 0, 0, 0, 0}},
+        {13.0, {0, 1, 2, 3, 16, 17, 18}, {0, 1, 2, 3, 16, 17, 18}, {0, 0, 0, 0, 12, 0, 0}},
     };
-    for (const auto& c : cases) {
-        ScheduleRun r;
-        r.interval = 20.0;
-        r.clock.oversleep = 0;
-        r.clock.readCost = 0;
-        r.maxTicks = int(c.expected.size());
-        r.onTick = [&](int k) {
-            if (k == 3) r.clock.now += c.stallPeriods * r.interval;
-        };
-        r.go();
-        for (size_t k = 0; k < c.expected.size(); ++k)
-            EXPECT_NEAR((r.ticks[k] - r.ticks[0]) / r.interval, c.expected[k], 1e-6)
-                << "stall " << c.stallPeriods << " tick " << k;
+    // 120 in 4, 240 in 32, 200 in 8, 40 in 4
+    for (const double period : {1000.0 / 24.0, 2.6041666666666665, 12.5, 125.0}) {
+        for (const Who who : {Who::Interface, Who::Worker}) {
+            for (const auto& c : cases) {
+                ScheduleRun r;
+                r.interval = period;
+                r.clock.oversleep = 0;
+                r.clock.readCost = 0;
+                r.maxTicks = int(c.handed.size());
+                const double stall = c.stallPeriods * period;
+                r.onTick = [&](int k) {
+                    if (k != 3) return;
+                    if (who == Who::Interface)
+                        r.busyUntil = r.clock.now + stall;
+                    else
+                        r.clock.now += stall;
+                };
+                r.go();
+                const std::string what =
+                    std::string(who == Who::Interface ? "interface" : "worker") + " stall " +
+                    std::to_string(c.stallPeriods) + " at " + std::to_string(period) + " ms";
+                ASSERT_EQ(r.handed.size(), c.handed.size()) << what;
+                const double t0 = r.ticks[0];
+                for (size_t k = 0; k < c.handed.size(); ++k) {
+                    EXPECT_EQ(r.handed[k].index, c.handed[k]) << what << ", hand-over " << k;
+                    EXPECT_EQ(r.handed[k].missed, c.missed[k]) << what << ", hand-over " << k;
+                    // The tick's own deadline, on the grid.
+                    EXPECT_NEAR(r.handed[k].deadlineMs - t0, double(c.handed[k]) * period, 1e-6)
+                        << what << ", hand-over " << k;
+                    // Handed over at its deadline or the stall's end, at most one
+                    // 1 ms poll later.
+                    const double late = r.ticks[k] - t0 - c.at[k] * period;
+                    EXPECT_GE(late, -1e-6) << what << ", hand-over " << k;
+                    EXPECT_LE(late, 1.0 + 1e-6) << what << ", hand-over " << k;
+                }
+                // The worker keeps every tick once, in order: on its deadline
+                // while only the interface is stalled; after its own stall, the
+                // ticks it slept through come with the one that holds its end.
+                std::int64_t next = 0;
+                for (size_t k = 0; k < r.kept.size(); ++k) {
+                    const TickDue& due = r.kept[k];
+                    EXPECT_EQ(due.index - due.missed, next) << what << ", kept " << k;
+                    next = due.index + 1;
+                    if (who == Who::Interface) {
+                        EXPECT_EQ(due.missed, 0) << what << ", kept " << k;
+                        EXPECT_NEAR(r.keptAt[k], due.deadlineMs, 1e-6) << what << ", kept " << k;
+                    }
+                }
+                EXPECT_EQ(next, c.handed.back() + 1) << what;
+            }
+        }
     }
 }
 
@@ -172,8 +211,9 @@ TEST(TimerSchedule, StopRequestedByTheHandlerEndsTheLoopWithoutAnotherTick)
     hooks.interval = [] { return 5.0; };
     hooks.ultraPrecise = [] { return false; };
     hooks.stopRequested = [&] { return stop; };
-    hooks.deliver = [&] {
+    hooks.handOver = [&](const TickDue&) {
         if (++delivered == 3) stop = true;
+        return true;
     };
     runTimerLoop(r.clock, hooks);
     EXPECT_EQ(delivered, 3);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace velmora;
 using velmora::test::bytesOf;
 
@@ -188,4 +190,48 @@ TEST(MidiSystemDefault, ASynthWithoutSoundFontIsUnavailable)
     EXPECT_FALSE(gen.Play());
     EXPECT_FALSE(gen.Play()) << "asked again, still refused, still no crash";
     EXPECT_EQ(gen.state(), MidiGenState::Idle);
+}
+
+// A start at a given time, asked from another thread (the one that keeps
+// time): at that time the note still sounding is silenced and its buffer given
+// back, and the new buffer plays from there. Every event goes out with the time
+// it was due at, counted from the start, not from when a thread got round to
+// it; a start already past plays at once.
+TEST_F(StreamTest, ATimedStartFromAnotherThreadReplacesWhatPlaysAtItsTime)
+{
+    using namespace std::chrono;
+    ASSERT_TRUE(stream.open(0));
+    stream.setTimeDivision(50);
+    const auto beat = [](int key) {
+        return makeBuffer({ev(0, EventKind::NoteOn, 9, quint16(0x7F00 | key), CallbackFlag),
+                           ev(50, EventKind::NoteOff, 9, quint16(key))});
+    };
+    const auto t0 = steady_clock::now() + milliseconds(20);
+    const auto t1 = t0 + milliseconds(60);
+    std::thread keeper([&] {
+        EXPECT_TRUE(stream.playAt(beat(37), t0));
+        EXPECT_TRUE(stream.playAt(beat(56), t1)); // cuts the first
+    });
+    keeper.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return out.messageCount() >= 4; }, 5000));
+    const auto past = steady_clock::now() - milliseconds(5);
+    EXPECT_TRUE(stream.playAt(beat(75), past));
+    EXPECT_EQ(out.messageCount(), 5u) << "a start already past plays before playAt returns";
+    stream.stop();
+
+    const std::vector<std::pair<Bytes, steady_clock::time_point>> expected = {
+        {{0x99, 37, 0x7F}, t0},
+        {{0x99, 37, 0}, t1}, // silenced by the second start; its own note off never comes
+        {{0x99, 56, 0x7F}, t1},
+        {{0x99, 56, 0}, t1 + milliseconds(500)},
+        {{0x99, 75, 0x7F}, past},
+    };
+    const auto messages = out.messages();
+    ASSERT_GE(messages.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(messages[i].bytes, expected[i].first) << "message " << i;
+        ASSERT_TRUE(messages[i].due) << "message " << i;
+        EXPECT_EQ(*messages[i].due, expected[i].second) << "message " << i;
+        EXPECT_GE(messages[i].time, *messages[i].due) << "message " << i << " went out early";
+    }
 }

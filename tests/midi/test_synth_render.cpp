@@ -159,3 +159,98 @@ TEST(BuiltInSynthesizer, OneBarSoundsFourClicksWithTheBarBeatLoudest)
         EXPECT_NEAR(loudness[k], loudness[1], 0.1 * loudness[1]) << "beat " << k;
     }
 }
+
+namespace {
+
+// The first frame, from `from` on, whose level reaches a tenth of the peak of
+// the click in the `window` frames after it.
+std::size_t onsetAfter(const Render& r, std::size_t from, std::size_t window)
+{
+    const float peak = r.peak(from, from + window);
+    std::size_t onset = from;
+    while (onset < from + window && r.level(onset) < 0.1f * peak)
+        ++onset;
+    return onset;
+}
+
+std::vector<std::pair<MidiOutput::TimePoint, ShortMessage>>
+beatMessages(TMidiGen& gen, MidiOutput::TimePoint start)
+{
+    std::vector<std::pair<MidiOutput::TimePoint, ShortMessage>> out;
+    auto t = start;
+    for (const StreamEvent& e : gen.buildNoteBuffer(gen.Note() + 12 * gen.Octave())) {
+        t += std::chrono::milliseconds(10) * e.delta;
+        out.emplace_back(t, decodeShortMessage(e.event));
+    }
+    return out;
+}
+
+} // namespace
+
+// Timed messages land on their own frame, not on FluidSynth's 64-frame blocks:
+// notes at every offset within a block sound the same distance after their
+// frame (the click's own attack), to the frame, and each with the volume sent
+// just before it. (The synthesizer's very first note rises a few frames more
+// slowly than the ones after it, so the first note here only warms it up.)
+TEST(BuiltInSynthesizer, TimedNotesStartOnTheirOwnFrame)
+{
+    const QString soundFont = FluidSynthOutput::findSoundFont();
+    if (soundFont.isEmpty())
+        GTEST_SKIP() << "no General MIDI soundfont found (Debian: timgm6mb-soundfont)";
+    FluidSynthOutput synth(FluidSynthOutput::Mode::Offline, soundFont);
+    ASSERT_TRUE(synth.open());
+    const auto origin = std::chrono::steady_clock::now();
+    synth.setTimeline(origin, {});
+
+    test::RecordingSystem devices;
+    TMidiGen gen(*devices.system);
+    gen.SetInstrument(mgSideStick);
+    gen.SetDuration(20);
+
+    Render r;
+    r.rate = synth.sampleRate();
+    // A quarter of a second apart, each at another offset within its block.
+    const int offsets[] = {7, 1, 17, 31, 32, 33, 63, 5, 40, 0};
+    constexpr std::size_t Spacing = 11025;
+    std::vector<std::size_t> frames;
+    for (std::size_t k = 0; k < std::size(offsets); ++k) {
+        const std::size_t frame = 4096 + k * Spacing + std::size_t(offsets[k]);
+        frames.push_back(frame);
+        gen.SetVolume(k % 2 == 0 ? 70 : 30);
+        const auto at = origin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                     std::chrono::duration<double>(double(frame) / r.rate));
+        for (const auto& [due, message] : beatMessages(gen, at))
+            synth.send(message.view(), due);
+    }
+    r.left.resize(frames.back() + Spacing);
+    r.right.resize(r.left.size());
+    // In pieces of an odd size, as an audio driver might ask.
+    for (std::size_t done = 0; done < r.left.size();) {
+        const std::size_t n = std::min<std::size_t>(333, r.left.size() - done);
+        ASSERT_TRUE(
+            synth.render(std::span(r.left).subspan(done, n), std::span(r.right).subspan(done, n)));
+        done += n;
+    }
+    synth.close();
+
+    EXPECT_LT(r.peak(0, frames[0]), 1e-4) << "silence before the first note";
+    const auto offsetOf = [&](std::size_t k) {
+        return long(onsetAfter(r, frames[k] - 200, 2200)) - long(frames[k]);
+    };
+    EXPECT_GE(offsetOf(0), 0);
+    EXPECT_LT(offsetOf(0), 64) << "the click starts within a block of its frame";
+    const long attack = offsetOf(1);
+    for (std::size_t k = 1; k < frames.size(); ++k) {
+        EXPECT_NEAR(double(offsetOf(k)), double(attack), 1.0)
+            << "note " << k << " at offset " << offsets[k];
+        // Loud and quiet alternate: each note has the volume sent with it.
+        const auto loudness = [&](std::size_t n) {
+            const std::size_t onset = std::size_t(long(frames[n]) + offsetOf(n));
+            return r.rms(onset, onset + 2000);
+        };
+        if (k % 2 == 0)
+            EXPECT_GT(loudness(k), 2.0 * loudness(k - 1)) << "note " << k << " is a loud one";
+        else
+            EXPECT_LT(2.0 * loudness(k), loudness(k - 1)) << "note " << k << " is a quiet one";
+    }
+}

@@ -293,6 +293,7 @@ public:
     void SetInterval(double ms) override { m_interval = int(velmora::roundHalfEven(ms)); }
     double Interval() const override { return m_interval; }
     bool Enabled() const override { return m_running; }
+    void setTimeline(std::shared_ptr<const velmora::TickTimeline>) override {} // never shared
     void SetEnabled(bool on) override
     {
         if (on == m_running) return;

@@ -22,7 +22,9 @@ void BeatKeeper::plan(const BeatPlan& plan)
 BeatKeeper::Beat BeatKeeper::step(Position& at, const BeatPlan& plan)
 {
     ++at.tickCount;
-    if (at.tickCount == 1) return Beat::Bar; // the opening beat, ten ticks before the second
+    // The opening beat, ten ticks before the second: a bar beat, unless it
+    // joined a shared bar in the middle.
+    if (at.tickCount == 1) return at.beatCount % plan.beatsInBar == 0 ? Beat::Bar : Beat::Ordinary;
     if ((at.tickCount + 1) % TicksPerBeat != 0 || at.ended) return Beat::None;
     ++at.beatCount;
     // Before the counter moves: a bar beat follows a beat that closed a bar.

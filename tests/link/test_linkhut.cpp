@@ -1,0 +1,156 @@
+#include "BeatClock.h"
+#include "ClockLink.h"
+#include "LinkSession.h"
+#include "LinkTestSupport.h"
+#include "ManualTicks.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+using namespace velmora;
+using velmora::testing::waitUntil;
+
+namespace {
+
+class QuietVoice : public BeatVoice
+{
+public:
+    void Stop() override {}
+    void SetVolume(int) override {}
+    bool Play() override { return true; }
+    void SetDuration(quint32) override {}
+    void SetInstrument(int) override {}
+};
+
+// LinkHut, the reference peer that comes with Link, in a terminal of its own
+// (it reads single keys), on a JACK server with no sound card (it will not
+// start without one).
+class LinkHut
+{
+public:
+    ~LinkHut()
+    {
+        if (m_hut.state() != QProcess::NotRunning) {
+            press('q');
+            if (!m_hut.waitForFinished(2000)) m_hut.kill();
+            m_hut.waitForFinished(2000);
+        }
+        if (m_jack.state() != QProcess::NotRunning) {
+            m_jack.terminate();
+            if (!m_jack.waitForFinished(3000)) m_jack.kill();
+            m_jack.waitForFinished(2000);
+        }
+    }
+
+    static bool available()
+    {
+        for (const char* tool : {"LinkHut", "jackd", "script"})
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) return false;
+        return true;
+    }
+
+    bool start()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString server =
+            QStringLiteral("velmora-test-%1").arg(QCoreApplication::applicationPid());
+        env.insert(QStringLiteral("JACK_DEFAULT_SERVER"), server);
+        env.insert(QStringLiteral("TERM"), QStringLiteral("dumb"));
+        m_jack.setProcessEnvironment(env);
+        m_jack.setProcessChannelMode(QProcess::MergedChannels);
+        m_jack.start(QStringLiteral("jackd"),
+                     {QStringLiteral("-n"), server, QStringLiteral("-d"), QStringLiteral("dummy"),
+                      QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-p"),
+                      QStringLiteral("1024")});
+        if (!m_jack.waitForStarted(5000)) return false;
+        // The server takes a moment to accept clients: LinkHut gives up at
+        // once without one, so it is tried again.
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            m_hut.setProcessEnvironment(env);
+            m_hut.setProcessChannelMode(QProcess::MergedChannels);
+            m_hut.start(
+                QStringLiteral("script"),
+                {QStringLiteral("-qfec"), QStringLiteral("LinkHut"), QStringLiteral("/dev/null")});
+            if (!m_hut.waitForStarted(5000)) return false;
+            if (waitUntil([&] { return tempo().has_value(); }, 3000)) return true;
+            m_hut.kill();
+            m_hut.waitForFinished(2000);
+            m_output.clear();
+        }
+        return false;
+    }
+
+    void press(char key)
+    {
+        m_hut.write(QByteArray(1, key));
+        m_hut.waitForBytesWritten(1000);
+    }
+
+    // The tempo its last status line shows.
+    std::optional<double> tempo()
+    {
+        m_output += m_hut.readAll();
+        const QList<QByteArray> lines = m_output.split('\r');
+        for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+            const QList<QByteArray> fields = line->split('|');
+            bool ok = false;
+            const double bpm = fields.size() >= 7 ? fields[4].trimmed().toDouble(&ok) : 0;
+            if (ok) return bpm;
+        }
+        return std::nullopt;
+    }
+
+private:
+    QProcess m_jack;
+    QProcess m_hut;
+    QByteArray m_output;
+};
+
+} // namespace
+
+// Against a program we did not write: Velmora and LinkHut meet, Velmora follows
+// LinkHut's tempo keys, and LinkHut shows the tempo Velmora sets.
+TEST(LinkHutPeer, VelmoraFollowsLinkHutsTempoAndLinkHutFollowsVelmoras)
+{
+    VELMORA_REQUIRE_LOOPBACK_ONLY();
+    if (!LinkHut::available()) GTEST_SKIP() << "LinkHut, jackd or script is not installed";
+    velmora::testing::ManualTicks ticks;
+    QuietVoice voice;
+    BeatClock clock(ticks, voice, BeatSound{70, 30, 130});
+    clock.SetTempo(100);
+    LinkSession session;
+    ClockLink link(clock, session);
+
+    LinkHut hut;
+    ASSERT_TRUE(hut.start()) << "LinkHut did not start";
+    hut.press('a'); // LinkHut starts with Link off
+    link.setWanted(true);
+    ASSERT_TRUE(waitUntil([&] { return session.peers() == 1; }, 10000));
+    // Whichever tempo the session they met in has, both show it.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto shown = hut.tempo();
+            return shown && std::abs(*shown - session.tempo()) < 0.01 &&
+                   clock.Tempo() == ClockLink::shownTempo(*shown);
+        },
+        3000));
+    const double start = *hut.tempo();
+
+    for (int i = 0; i < 5; ++i) {
+        hut.press('e'); // one beat per minute faster
+        waitUntil([] { return false; }, 150);
+    }
+    EXPECT_TRUE(waitUntil([&] { return clock.Tempo() == ClockLink::shownTempo(start + 5); }, 3000))
+        << "Velmora shows " << clock.Tempo() << ", LinkHut " << hut.tempo().value_or(0);
+    EXPECT_NEAR(session.tempo(), start + 5, 0.01);
+
+    clock.SetTempo(77);
+    EXPECT_TRUE(waitUntil([&] { return std::abs(hut.tempo().value_or(0) - 77.0) < 0.01; }, 3000))
+        << "LinkHut shows " << hut.tempo().value_or(0);
+}

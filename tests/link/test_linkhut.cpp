@@ -50,7 +50,7 @@ public:
 
     static bool available()
     {
-        for (const char* tool : {"LinkHut", "jackd", "script"})
+        for (const char* tool : {"LinkHut", "jackd", "jack_wait", "script"})
             if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) return false;
         return true;
     }
@@ -61,29 +61,37 @@ public:
         const QString server =
             QStringLiteral("velmora-test-%1").arg(QCoreApplication::applicationPid());
         env.insert(QStringLiteral("JACK_DEFAULT_SERVER"), server);
+        // Only the server started here: a client must never start one of its own.
+        env.insert(QStringLiteral("JACK_NO_START_SERVER"), QStringLiteral("1"));
         env.insert(QStringLiteral("TERM"), QStringLiteral("dumb"));
         m_jack.setProcessEnvironment(env);
         m_jack.setProcessChannelMode(QProcess::MergedChannels);
+        // Long periods and a patient watchdog: on a busy machine the server
+        // must not throw LinkHut out for a late cycle.
         m_jack.start(QStringLiteral("jackd"),
-                     {QStringLiteral("-n"), server, QStringLiteral("-d"), QStringLiteral("dummy"),
-                      QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-p"),
-                      QStringLiteral("1024")});
+                     {QStringLiteral("-n"), server, QStringLiteral("-t"), QStringLiteral("10000"),
+                      QStringLiteral("-d"), QStringLiteral("dummy"), QStringLiteral("-r"),
+                      QStringLiteral("48000"), QStringLiteral("-p"), QStringLiteral("4096")});
         if (!m_jack.waitForStarted(5000)) return false;
-        // The server takes a moment to accept clients: LinkHut gives up at
-        // once without one, so it is tried again.
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            m_hut.setProcessEnvironment(env);
-            m_hut.setProcessChannelMode(QProcess::MergedChannels);
-            m_hut.start(
-                QStringLiteral("script"),
-                {QStringLiteral("-qfec"), QStringLiteral("LinkHut"), QStringLiteral("/dev/null")});
-            if (!m_hut.waitForStarted(5000)) return false;
-            if (waitUntil([&] { return tempo().has_value(); }, 3000)) return true;
-            m_hut.kill();
-            m_hut.waitForFinished(2000);
-            m_output.clear();
-        }
-        return false;
+        QProcess wait;
+        wait.setProcessEnvironment(env);
+        wait.start(QStringLiteral("jack_wait"),
+                   {QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("10")});
+        if (!wait.waitForFinished(15000) || wait.exitCode() != 0) return false;
+
+        m_hut.setProcessEnvironment(env);
+        m_hut.setProcessChannelMode(QProcess::MergedChannels);
+        m_hut.start(QStringLiteral("script"), {QStringLiteral("-qfec"), QStringLiteral("LinkHut"),
+                                               QStringLiteral("/dev/null")});
+        return m_hut.waitForStarted(5000) && waitUntil([&] { return tempo().has_value(); }, 5000);
+    }
+
+    // What went wrong, when something did.
+    std::string story()
+    {
+        m_output += m_hut.readAll();
+        return ("LinkHut: " + m_output.right(600) + "\njackd: " + m_jack.readAll().right(600))
+            .toStdString();
     }
 
     void press(char key)
@@ -92,21 +100,42 @@ public:
         m_hut.waitForBytesWritten(1000);
     }
 
+    // Link on, as its last status line shows. The key is pressed again until
+    // it is: a key that arrives before LinkHut reads single keys is lost.
+    bool enableLink()
+    {
+        for (int attempt = 0; attempt < 10 && m_hut.state() == QProcess::Running; ++attempt) {
+            if (status().value(0).trimmed() == "yes") return true;
+            press('a');
+            if (waitUntil([&] { return status().value(0).trimmed() == "yes"; }, 1000)) return true;
+        }
+        return false;
+    }
+
     // The tempo its last status line shows.
     std::optional<double> tempo()
+    {
+        bool ok = false;
+        const double bpm = status().value(4).trimmed().toDouble(&ok);
+        return ok ? std::optional<double>(bpm) : std::nullopt;
+    }
+
+private:
+    // The fields of the last whole status line: enabled | peers | quantum |
+    // start stop sync | tempo | beats | metro.
+    QList<QByteArray> status()
     {
         m_output += m_hut.readAll();
         const QList<QByteArray> lines = m_output.split('\r');
         for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
             const QList<QByteArray> fields = line->split('|');
             bool ok = false;
-            const double bpm = fields.size() >= 7 ? fields[4].trimmed().toDouble(&ok) : 0;
-            if (ok) return bpm;
+            if (fields.size() >= 7) fields[4].trimmed().toDouble(&ok);
+            if (ok) return fields;
         }
-        return std::nullopt;
+        return {};
     }
 
-private:
     QProcess m_jack;
     QProcess m_hut;
     QByteArray m_output;
@@ -119,7 +148,7 @@ private:
 TEST(LinkHutPeer, VelmoraFollowsLinkHutsTempoAndLinkHutFollowsVelmoras)
 {
     VELMORA_REQUIRE_LOOPBACK_ONLY();
-    if (!LinkHut::available()) GTEST_SKIP() << "LinkHut, jackd or script is not installed";
+    if (!LinkHut::available()) GTEST_SKIP() << "LinkHut, jackd, jack_wait or script is missing";
     velmora::testing::ManualTicks ticks;
     QuietVoice voice;
     BeatClock clock(ticks, voice, BeatSound{70, 30, 130});
@@ -128,8 +157,8 @@ TEST(LinkHutPeer, VelmoraFollowsLinkHutsTempoAndLinkHutFollowsVelmoras)
     ClockLink link(clock, session);
 
     LinkHut hut;
-    ASSERT_TRUE(hut.start()) << "LinkHut did not start";
-    hut.press('a'); // LinkHut starts with Link off
+    ASSERT_TRUE(hut.start()) << hut.story();
+    ASSERT_TRUE(hut.enableLink()) << hut.story(); // LinkHut starts with Link off
     link.setWanted(true);
     ASSERT_TRUE(waitUntil([&] { return session.peers() == 1; }, 10000));
     // Whichever tempo the session they met in has, both show it.

@@ -47,11 +47,13 @@ void BeatKeeper::keep(const TickDue& due)
         m_kept = std::max(m_kept, due.index);
         return;
     }
+    // Ticks a jump of a shared timeline passed over count without a sound.
+    const std::int64_t firstHeard = due.index - due.missed + due.skipped;
     for (std::int64_t tick = m_positionTick + 1; tick <= due.index; ++tick) {
         m_positionTick = tick;
         if (m_plan.paused) continue; // swallowed: the count does not move
         const Beat beat = step(m_position, m_plan);
-        if (beat == Beat::None || tick <= m_kept || !m_plan.audible) continue;
+        if (beat == Beat::None || tick <= m_kept || tick < firstHeard || !m_plan.audible) continue;
         const double deadline = due.deadlineMs - double(due.index - tick) * due.periodMs;
         m_beats.soundBeatAt(beat == Beat::Bar, deadline);
     }

@@ -16,6 +16,10 @@ struct TickDue
     int missed = 0;
     double deadlineMs = 0; // this tick's point on the grid, monotonic clock
     double periodMs = 0;   // the grid's period when the tick fell due
+    // The first `skipped` of the missed ticks were passed over by a jump of
+    // the timeline the ticks follow (a shared session's phase corrected), not
+    // slept through: they count, but a beat among them is not sounded late.
+    int skipped = 0;
 };
 
 // Where the ticks fall while another clock keeps the beat (a shared session):

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <ctime>
+#include <limits>
 
 namespace velmora {
 
@@ -78,6 +79,7 @@ void runTimerLoop(MonotonicClock& clock, const TimerLoopHooks& hooks)
     double lastDeadline = grid.anchor;
     bool owing = false; // a tick fell due and has not been handed over yet
     TickDue owed;
+    double lastPoll = -std::numeric_limits<double>::infinity();
     while (!hooks.stopRequested()) {
         std::shared_ptr<const TickTimeline> latest = hooks.timeline ? hooks.timeline() : nullptr;
         if (timeline && !latest) {
@@ -108,7 +110,13 @@ void runTimerLoop(MonotonicClock& clock, const TimerLoopHooks& hooks)
             const double dueAt = deadline(current);
             const double period =
                 timeline ? (current > 0 ? dueAt - deadline(current - 1) : 0.0) : grid.period;
-            const TickDue due{current, int(current - next), dueAt, period};
+            // Passed ticks that were not yet due at the last poll were passed
+            // over by the timeline, not slept through.
+            int skipped = 0;
+            if (timeline)
+                while (next + skipped < current && deadline(next + skipped) < lastPoll)
+                    ++skipped;
+            const TickDue due{current, int(current - next), dueAt, period, skipped};
             if (hooks.keep) hooks.keep(due);
             // The ticks not handed over: the one owed so far, the ones the
             // worker slept through, and this one, which stands for them all.
@@ -122,6 +130,7 @@ void runTimerLoop(MonotonicClock& clock, const TimerLoopHooks& hooks)
                 grid.anchorIndex = next;
             }
         }
+        lastPoll = now;
         if (owing && !hooks.stopRequested() && hooks.handOver(owed)) owing = false;
 
         // Wait, polling, for the next deadline; a tick still owed is offered

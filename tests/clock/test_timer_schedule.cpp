@@ -262,7 +262,8 @@ TEST(TimerSchedule, TicksFollowATimelineAndGoBackToTheGridFromItsLastDeadline)
 }
 
 // A timeline that jumps ahead (a session's phase corrected) leaves the ticks it
-// passed behind at once, counted as missed, never handed over in a burst.
+// passed behind at once, counted as missed (and as skipped: none of them was
+// due before the jump), never handed over in a burst.
 TEST(TimerSchedule, ATimelineJumpingAheadCountsThePassedTicksAsMissed)
 {
     ScheduleRun r;
@@ -279,6 +280,10 @@ TEST(TimerSchedule, ATimelineJumpingAheadCountsThePassedTicksAsMissed)
     ASSERT_EQ(r.handed.size(), 3u);
     EXPECT_EQ(r.handed[1].index, 4);
     EXPECT_EQ(r.handed[1].missed, 3);
+    // What the worker keeps: none of the three was due before the jump.
+    ASSERT_GE(r.kept.size(), 2u);
+    EXPECT_EQ(r.kept[1].index, 4);
+    EXPECT_EQ(r.kept[1].skipped, 3);
     EXPECT_EQ(r.handed[2].index, 5);
     EXPECT_NEAR(r.ticks[2], 1005.0, 0.05);
 }

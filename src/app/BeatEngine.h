@@ -4,9 +4,11 @@
 #include "BeatVoice.h"
 #include "MidiGen.h"
 #include "SongPlayer.h"
+#include "SoundStatus.h"
 #include "ThreadTimer.h"
 
 #include <memory>
+#include <thread>
 
 namespace velmora {
 
@@ -29,13 +31,24 @@ public:
     TThreadTimer& Timer() { return *m_timer; }
     BeatClock& clock() { return *m_clock; }
     SongPlayer& songs() { return *m_songs; }
+    // Whether the beats can be heard: every beat's play reports to it.
+    SoundStatus& soundStatus() { return *m_soundStatus; }
+
+    // Tries the selected output on a thread of its own: a synthesizer loads
+    // its soundfont and opens its audio device there instead of in the first
+    // beat, and the sound status learns whether beats can be heard before the
+    // first play. The answer arrives on this object's thread.
+    void checkOutput();
 
 private:
+    MidiSystem& m_system;
+    std::unique_ptr<SoundStatus> m_soundStatus;
     std::unique_ptr<TMidiGen> m_midi;
-    std::unique_ptr<GeneratorVoice<TMidiGen>> m_voice;
+    std::unique_ptr<BeatVoice> m_voice;
     std::unique_ptr<TThreadTimer> m_timer;
     std::unique_ptr<BeatClock> m_clock;
     std::unique_ptr<SongPlayer> m_songs;
+    std::thread m_outputCheck;
 };
 
 } // namespace velmora

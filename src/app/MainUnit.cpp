@@ -11,9 +11,10 @@
 #include "LiveSettings.h"
 #include "LyricsLine.h"
 #include "ModeMenu.h"
-#include "Pictures.h"
 #include "PicturePanel.h"
+#include "Pictures.h"
 #include "PlaylistPanel.h"
+#include "SoundIndicator.h"
 #include "TempoPanel.h"
 
 #include <QAction>
@@ -165,6 +166,9 @@ void TMainForm::buildWindow()
     m_sound = new ClickArea(QStringLiteral("Sound"), QStringLiteral("Toggle Sound Enabled"), this);
     m_sound->setGeometry(QRect(QPoint(24, 16), artwork::SoundSize));
     connect(m_sound, &ClickArea::clicked, this, &TMainForm::SoundClick);
+    m_soundIndicator = new SoundIndicator(m_appDir, *m_sound, m_engine->soundStatus(), this);
+    connect(m_soundIndicator, &SoundIndicator::settingsRequested, this,
+            &TMainForm::SettingsLabelClick);
 
     m_vst = new ClickArea(QStringLiteral("VST"),
                           QStringLiteral("Sync with server is active, click to disconnect"), this);
@@ -234,8 +238,7 @@ void TMainForm::setCommandWindow(CommandWindow which, QWidget* window)
 
 void TMainForm::refreshSound(bool on)
 {
-    using namespace velmora::artwork;
-    m_sound->setPixmap(velmora::loadPicture(m_appDir, on ? SoundOnFile : SoundOffFile));
+    m_soundIndicator->showSound(on);
     m_modePopup->showSound(on);
 }
 

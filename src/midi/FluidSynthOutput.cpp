@@ -69,7 +69,7 @@ FluidSynthOutput::~FluidSynthOutput()
 
 QString FluidSynthOutput::name() const
 {
-    return QStringLiteral("Built-in Synthesizer");
+    return QStringLiteral("Built-in synthesizer");
 }
 
 QStringList FluidSynthOutput::soundFontCandidates()
@@ -195,6 +195,13 @@ bool FluidSynthOutput::openDevice()
     }
     m_retry = std::thread(&FluidSynthOutput::retryAudioDriver, this);
     return false;
+}
+
+OutputFault FluidSynthOutput::openFault() const
+{
+    // Without a synth no soundfont could be found or loaded; with one, only
+    // the audio output can be missing.
+    return m_synth ? OutputFault::NoAudioDevice : OutputFault::NoSoundFont;
 }
 
 void FluidSynthOutput::sendMessage(std::span<const std::uint8_t> message)

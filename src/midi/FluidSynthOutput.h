@@ -62,6 +62,7 @@ public:
 
 protected:
     bool openDevice() override;
+    OutputFault openFault() const override;
     void sendMessage(std::span<const std::uint8_t> message) override;
 
 private:

@@ -1,12 +1,15 @@
 #include "Artwork.h"
 #include "BeatClock.h"
+#include "BeatEngine.h"
 #include "LiveSettings.h"
-#include "TempoPanel.h"
 #include "MainUnit.h"
 #include "MidiGen.h"
 #include "MidiSystem.h"
+#include "Pictures.h"
 #include "QStringPrinter.h"
 #include "RecordingMidiOutput.h"
+#include "SoundStatus.h"
+#include "TempoPanel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,7 +33,9 @@ protected:
     {
         QDir::setCurrent(elsewhere.path());
         std::vector<std::unique_ptr<velmora::MidiOutput>> outputs;
-        outputs.push_back(std::make_unique<velmora::RecordingMidiOutput>());
+        auto recorder = std::make_unique<velmora::RecordingMidiOutput>();
+        output = recorder.get();
+        outputs.push_back(std::move(recorder));
         system = std::make_unique<velmora::MidiSystem>(std::move(outputs));
         form = std::make_unique<TMainForm>(*system, live, QStringLiteral(VELMORA_RUNTIME_DIR));
         form->LoadSkin(QStringLiteral("metronome"));
@@ -51,6 +56,7 @@ protected:
 
     QTemporaryDir elsewhere;
     velmora::LiveSettings live;
+    velmora::RecordingMidiOutput* output = nullptr;
     std::unique_ptr<velmora::MidiSystem> system;
     std::unique_ptr<TMainForm> form;
 };
@@ -456,4 +462,81 @@ TEST_F(MainWindowTest, TicksAnimateTheDisplayAndStoppingBlanksIt)
               frame0.pixel(150, 150));
     form->clock().StopLabelClick();
     EXPECT_EQ(form->displayImage(), blank);
+}
+
+TEST_F(MainWindowTest, WithoutAnOutputTheSoundSwitchSaysWhyAndAPlayTellsOnce)
+{
+    using velmora::OutputFault;
+    const auto picture = [](std::string_view file) {
+        return velmora::loadPicture(QStringLiteral(VELMORA_RUNTIME_DIR), file).toImage();
+    };
+    const auto shows = [&](QLabel* label, std::string_view file) {
+        return label->pixmap().toImage() == picture(file);
+    };
+    auto* sound = child<QLabel>("Sound");
+    auto* notice = child<QLabel>("SoundNotice");
+    ASSERT_NE(notice, nullptr);
+    QWidget settingsWindow;
+    form->setCommandWindow(TMainForm::CommandWindow::Settings, &settingsWindow);
+    EXPECT_TRUE(shows(sound, velmora::artwork::SoundOnFile));
+    EXPECT_FALSE(notice->isVisible());
+
+    // An output that fails to open, as the built-in synthesizer does on a
+    // machine without an audio device.
+    output->setAvailable(false, OutputFault::NoAudioDevice);
+    const auto beats = [&](int ticks) {
+        for (int i = 0; i < ticks; ++i)
+            form->clock().TimerTimer();
+    };
+    form->clock().PlayLabelClick();
+    beats(2); // tick 1 plays the opening beat
+    EXPECT_TRUE(shows(sound, velmora::artwork::SoundSilentFile));
+    EXPECT_EQ(sound->toolTip(),
+              "No audio output: no audio device could be opened\nToggle Sound Enabled");
+    ASSERT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().contains("No audio device could be opened."));
+    EXPECT_TRUE(notice->text().contains("Settings"));
+    // A click on the notice opens the settings; the silent beats after it tell
+    // nobody again.
+    QTest::mouseClick(notice, Qt::LeftButton);
+    EXPECT_TRUE(settingsWindow.isVisible());
+    EXPECT_FALSE(notice->isVisible());
+    settingsWindow.hide();
+    beats(48);
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_EQ(output->messageCount(), 0u);
+
+    // Switched off, the switch shows the user's choice.
+    form->SoundClick();
+    EXPECT_TRUE(shows(sound, velmora::artwork::SoundOffFile));
+    EXPECT_EQ(sound->toolTip(), "Toggle Sound Enabled");
+    form->SoundClick();
+    EXPECT_TRUE(shows(sound, velmora::artwork::SoundSilentFile));
+
+    // The output comes back: the next beat is heard and the switch says so.
+    output->setAvailable(true);
+    beats(12);
+    EXPECT_TRUE(shows(sound, velmora::artwork::SoundOnFile));
+    EXPECT_EQ(sound->toolTip(), "Toggle Sound Enabled");
+    EXPECT_GT(output->messageCount(), 0u);
+
+    // A later silence is told again, with its own cause.
+    output->setAvailable(false, OutputFault::PortGone);
+    beats(12);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().contains("The MIDI port is gone."));
+    form->clock().StopLabelClick();
+    form->setCommandWindow(TMainForm::CommandWindow::Settings, nullptr);
+}
+
+TEST_F(MainWindowTest, TryingTheOutputAtStartShowsTheStateWithoutANotice)
+{
+    output->setAvailable(false, velmora::OutputFault::NoSoundFont);
+    auto* sound = child<QLabel>("Sound");
+    form->engine().checkOutput(); // on a thread of its own; the answer comes back here
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return sound->toolTip().startsWith("No audio output"); }, 5000));
+    EXPECT_EQ(sound->toolTip(),
+              "No audio output: no General MIDI soundfont was found\nToggle Sound Enabled");
+    EXPECT_FALSE(child<QLabel>("SoundNotice")->isVisible());
 }

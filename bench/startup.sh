@@ -3,12 +3,13 @@
 # started from another folder as a desktop would: from launch to the main window
 # mapped, and from the close request (SIGTERM, which closes the window the normal
 # way) to the process's exit. Prints the median and the maximum of N runs.
-# Usage: bench/startup.sh [build-dir] [runs]     (needs Xvfb and xdotool)
+# Usage: [SIZE=1920x1080] bench/startup.sh [build-dir] [runs]     (needs Xvfb and xdotool)
 set -euo pipefail
 BUILD=$(realpath "${1:-build}")
 RUNS=${2:-10}
 display=:$((150 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+SIZE=${SIZE:-1280x800}
+Xvfb "$display" -screen 0 "${SIZE}x24" -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true' EXIT
 sleep 1
@@ -23,7 +24,10 @@ for i in $(seq "$RUNS"); do
         exec "$BUILD/bin/velmora") >/dev/null 2>&1 &
     app=$!
     # xdotool's own --sync waits in half-second steps; poll faster than that.
-    until xdotool search --onlyvisible --name '^Velmora$' >/dev/null 2>&1; do sleep 0.005; done
+    # The splash carries the same name: the main window is the one that covers
+    # the screen.
+    until [[ $(xdotool search --onlyvisible --name '^Velmora$' getwindowgeometry %@ 2>/dev/null) == \
+        *"Geometry: $SIZE"* ]]; do sleep 0.005; done
     t1=$(now)
     sleep 0.5
     t2=$(now)

@@ -244,13 +244,26 @@ SkinLoadResult SkinDisplay::LoadSkin(const QString& name, int counterHeight)
 
 void SkinDisplay::copy(const QImage& from, const QRect& skinRect)
 {
-    const QRect r = onScreen(skinRect);
+    copyOnScreen(from, onScreen(skinRect));
+}
+
+void SkinDisplay::copyOnScreen(const QImage& from, const QRect& r)
+{
     // Straight row copies: both pictures are RGB32 of the same size, and this
     // runs twelve times a beat.
     const qsizetype bytes = qsizetype(r.width()) * 4;
     for (int y = r.top(); y <= r.bottom(); ++y)
         std::memcpy(m_display.scanLine(y) + r.left() * 4, from.constScanLine(y) + r.left() * 4,
                     std::size_t(bytes));
+}
+
+void SkinDisplay::copyWhole(const QImage& from)
+{
+    // Outside m_moving every frame is the blank picture, and so is the
+    // display (a load blanks it, and every copy since brought the same
+    // pixels there): copying the rest would change nothing.
+    copyOnScreen(from, m_moving);
+    emit changed(m_moving);
 }
 
 void SkinDisplay::DrawRadar(unsigned frame, const DrawState& state)
@@ -263,8 +276,7 @@ void SkinDisplay::DrawRadar(unsigned frame, const DrawState& state)
     frame %= Frames;
 
     if (state.syncClient) {
-        copy(m_frames[frame], Whole);
-        emit changed(m_moving);
+        copyWhole(m_frames[frame]);
         return;
     }
 
@@ -296,13 +308,11 @@ void SkinDisplay::DrawRadar(unsigned frame, const DrawState& state)
         const long long k =
             numberIn(state.beatText) + (long long)numberIn(state.barText) * state.beatsPerBar;
         const unsigned shown = k % 2 == 0 ? frame : Frames - frame;
-        copy(m_frames[shown], Whole);
-        emit changed(m_moving);
+        copyWhole(m_frames[shown]);
         return;
     }
     case Skin::Other:
-        copy(m_frames[frame], Whole);
-        emit changed(m_moving);
+        copyWhole(m_frames[frame]);
         return;
     }
     emit changed(onScreen(changedRect));

@@ -105,6 +105,9 @@ private:
     // Waits until the frames of the last load are scaled.
     void finishScaling();
     void copy(const QImage& from, const QRect& skinRect);
+    void copyOnScreen(const QImage& from, const QRect& displayRect);
+    // A whole frame: copies and repaints only where frames can differ.
+    void copyWhole(const QImage& from);
     // A rectangle of the 600 x 600 skin in display pixels, rounded outwards.
     QRect onScreen(const QRect& skinRect) const;
     // Where any frame differs from the blank picture, in display pixels.

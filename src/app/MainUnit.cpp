@@ -53,6 +53,9 @@ QMenu::icon:checked { background: #1f6f1f; border: 1px solid #7cff6b; border-rad
 QPushButton#TapLabel { color: #00ff00; background: #102010; border: 1px solid #2fa82f;
     border-radius: 4px; font: bold 8pt "Tahoma"; }
 QPushButton#TapLabel:pressed { color: #000000; background: #2fa82f; }
+QPushButton#TapLabel:disabled { color: #3f6f3f; border-color: #1f4a1f; }
+QSlider::sub-page:horizontal:disabled { background: #1f4a1f; }
+QSlider::handle:horizontal:disabled { background: #3f6f3f; }
 QMenu::separator { height: 1px; background: #2f7a2f; margin: 4px 6px; }
 )";
 

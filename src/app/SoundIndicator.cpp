@@ -23,6 +23,9 @@ SoundIndicator::SoundIndicator(const QString& appDir, ClickArea& sound, SoundSta
     : QObject(window), m_appDir(appDir), m_sound(sound), m_status(status)
 {
     m_notice = new ClickArea(QStringLiteral("SoundNotice"), tr("Open Settings"), window);
+    // A plate of its own, unlike the transparent areas over button pictures.
+    m_notice->setAttribute(Qt::WA_TranslucentBackground, false);
+    m_notice->setAttribute(Qt::WA_NoSystemBackground, false);
     m_notice->setWordWrap(true);
     m_notice->setTextFormat(Qt::RichText);
     m_notice->setFixedWidth(NoticeWidth);

@@ -118,6 +118,9 @@ void TSettingsForm::buildControls()
     m_devicesBox = new QComboBox(m_midiBox);
     m_devicesBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_devicesBox->setMinimumContentsLength(16);
+    // A first run that found no device that opens selects none: the beats go
+    // to the default device.
+    m_devicesBox->setPlaceholderText(tr("(default device)"));
     auto* devicesLabel = new QLabel(tr("Choose MIDI device:"), m_midiBox);
     devicesLabel->setBuddy(m_devicesBox);
     m_instrumentsBox = new QComboBox(m_midiBox);

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -312,6 +313,26 @@ TEST_F(MainWindowTest, TapTempoAndTheArrowKeys)
     form->clock().setPlayMode(PlayMode::Free);
 }
 
+TEST_F(MainWindowTest, TheTapButtonTapsWithTheMouse)
+{
+    auto* tap = child<QPushButton>("TapLabel");
+    ASSERT_NE(tap, nullptr);
+    EXPECT_EQ(tap->toolTip(), "Tap the tempo (T)");
+    form->clock().SetTempo(100);
+    QTest::mouseClick(tap, Qt::LeftButton);
+    EXPECT_EQ(form->clock().Tempo(), 100); // one tap is no tempo yet
+    QTest::mouseClick(tap, Qt::LeftButton);
+    EXPECT_EQ(form->clock().Tempo(), 240); // two at once: the fastest tempo
+    EXPECT_EQ(child<QComboBox>("TempoBox")->currentText(), "=Custom (240 bpm)=");
+    // A follower's tempo is the server's.
+    form->clock().SetTempo(100);
+    form->clock().setPlayMode(velmora::PlayMode::SyncClient);
+    QTest::mouseClick(tap, Qt::LeftButton);
+    QTest::mouseClick(tap, Qt::LeftButton);
+    EXPECT_EQ(form->clock().Tempo(), 100);
+    form->clock().setPlayMode(velmora::PlayMode::Free);
+}
+
 TEST_F(MainWindowTest, APausedMetronomeSaysSoAndKeepsItsControls)
 {
     auto* pauseMark = child<QLabel>("PauseMark");
@@ -351,6 +372,11 @@ TEST_F(MainWindowTest, TheTempoReadsUnderTheCounter)
     EXPECT_FALSE(readout->isVisible()); // the lyrics fill the screen
     key(Qt::Key_F7);
     EXPECT_TRUE(readout->isVisible());
+    // A follower shows the tempo the server's replies set.
+    form->clock().setPlayMode(velmora::PlayMode::SyncClient);
+    form->clock().SetTempo(132);
+    EXPECT_EQ(readout->text(), "♩ = 132  ·  6/8");
+    form->clock().setPlayMode(velmora::PlayMode::Free);
 }
 
 TEST_F(MainWindowTest, F7TogglesTextOnlyLikeTheMenuItem)

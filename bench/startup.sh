@@ -2,7 +2,9 @@
 # Start-up and exit times of the real application under a virtual X server,
 # started from another folder as a desktop would: from launch to the main window
 # mapped, and from the close request (SIGTERM, which closes the window the normal
-# way) to the process's exit. Prints the median and the maximum of N runs.
+# way) to the process's exit. Prints the median and the maximum of N runs. The
+# first run is a first start (no stored settings: the device search tries the
+# outputs, the tips window opens); the others start as a user's later runs do.
 # Usage: [SIZE=1920x1080] bench/startup.sh [build-dir] [runs]     (needs Xvfb and xdotool)
 set -euo pipefail
 BUILD=$(realpath "${1:-build}")
@@ -38,6 +40,6 @@ for i in $(seq "$RUNS"); do
     exits+=("$(echo "($t3 - $t2) * 1000" | bc)")
 done
 stats() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {printf "median %.0f ms, max %.0f ms\n", (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2), a[NR]}'; }
-echo "start (launch to main window mapped), $RUNS runs: $(stats "${starts[@]}")"
+echo "start (launch to main window mapped), $RUNS runs: $(stats "${starts[@]}") (first start ${starts[0]%.*} ms)"
 echo "exit (close request to process exit),  $RUNS runs: $(stats "${exits[@]}")"
 rm -rf "$home"

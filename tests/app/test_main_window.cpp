@@ -54,6 +54,19 @@ protected:
     // Through the window, as the system delivers keys: the window passes them on
     // to the focused control.
     void key(Qt::Key k) { QTest::keyClick(form->windowHandle(), k); }
+    // Pixels of one colour where the counter shows the bar number, as the
+    // screen would show them.
+    int figurePixels(QColor color) const
+    {
+        QWidget* counter = form->BarPanel();
+        const QImage shown =
+            counter->grab(counter->findChild<QWidget*>("BarLabel")->geometry()).toImage();
+        int n = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                n += shown.pixelColor(x, y) == color;
+        return n;
+    }
 
     QTemporaryDir elsewhere;
     velmora::LiveSettings live;
@@ -347,15 +360,12 @@ TEST_F(MainWindowTest, APausedMetronomeSaysSoAndKeepsItsControls)
     EXPECT_TRUE(form->controlsShown()); // pausing brings the controls back
     form->HideTimerTimer();
     EXPECT_TRUE(form->controlsShown()); // and they stay while paused
-    // The counter is dimmed: its figures are no longer full lime.
-    const QImage counter = form->BarPanel()->grab().toImage();
-    bool fullLime = false;
-    for (int y = 0; y < counter.height(); ++y)
-        for (int x = 0; x < counter.width(); ++x)
-            fullLime = fullLime || counter.pixelColor(x, y) == QColor(0, 255, 0);
-    EXPECT_FALSE(fullLime);
+    // The counter is dimmed: its figures are drawn, no longer in full lime.
+    EXPECT_EQ(figurePixels(QColor(0, 255, 0)), 0);
+    EXPECT_GT(figurePixels(QColor(0x2E, 0x7A, 0x2E)), 100);
     form->PauseLabelClick();
     EXPECT_FALSE(pauseMark->isVisible());
+    EXPECT_GT(figurePixels(QColor(0, 255, 0)), 100);
 }
 
 TEST_F(MainWindowTest, TheTempoReadsUnderTheCounter)
@@ -363,10 +373,22 @@ TEST_F(MainWindowTest, TheTempoReadsUnderTheCounter)
     auto* readout = child<QLabel>("TempoReadout");
     ASSERT_NE(readout, nullptr);
     EXPECT_EQ(readout->text(), "♩ = 120  ·  4/4");
+    const auto limePixels = [&] {
+        const QImage shown = readout->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                n += shown.pixelColor(x, y) == QColor(0, 255, 0);
+        return n;
+    };
+    const QImage at120 = readout->grab().toImage();
+    EXPECT_GT(limePixels(), 50);
     form->clock().setTimeSignature(6, 8);
     form->clock().SetTempo(90);
     EXPECT_EQ(readout->text(), "♩ = 90  ·  6/8");
     EXPECT_TRUE(readout->isVisible());
+    EXPECT_NE(readout->grab().toImage(), at120); // what shows follows the text
+    EXPECT_GT(limePixels(), 50);
     EXPECT_EQ(readout->y(), form->BarPanel()->geometry().bottom() + 4);
     key(Qt::Key_F7);
     EXPECT_FALSE(readout->isVisible()); // the lyrics fill the screen

@@ -17,8 +17,8 @@ for skin in "${SKINS[@]}"; do
     display=:$((250 + RANDOM % 100))
     Xvfb "$display" -screen 0 "${SIZE}x24" -nolisten tcp >/dev/null 2>&1 &
     xvfb=$!
-    sleep 1
     export DISPLAY=$display
+    until xdotool getdisplaygeometry >/dev/null 2>&1; do sleep 0.05; done
     home=$(mktemp -d)
     mkdir -p "$home/.config/Quorvane"
     printf '[General]\nShowTips=0\nSkin=%s\n' "$skin" > "$home/.config/Quorvane/Velmora.conf"

@@ -14,8 +14,9 @@ SIZE=${SIZE:-1280x800}
 Xvfb "$display" -screen 0 "${SIZE}x24" -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true' EXIT
-sleep 1
 export DISPLAY=$display
+# A loaded machine may take more than a moment to bring the server up.
+until xdotool getdisplaygeometry >/dev/null 2>&1; do sleep 0.05; done
 home=$(mktemp -d)
 now() { date +%s.%N; }
 starts=()
@@ -29,7 +30,10 @@ for i in $(seq "$RUNS"); do
     # The splash carries the same name: the main window is the one that covers
     # the screen.
     until [[ $(xdotool search --onlyvisible --name '^Velmora$' getwindowgeometry %@ 2>/dev/null) == \
-        *"Geometry: $SIZE"* ]]; do sleep 0.005; done
+        *"Geometry: $SIZE"* ]]; do
+        kill -0 "$app" 2>/dev/null || { echo "velmora ended before its window showed" >&2; exit 1; }
+        sleep 0.005
+    done
     t1=$(now)
     sleep 0.5
     t2=$(now)

@@ -12,8 +12,8 @@ run() {
     local display=:$((90 + RANDOM % 100))
     Xvfb "$display" -screen 0 "${SIZE}x24" -nolisten tcp >/dev/null 2>&1 &
     local xvfb=$!
-    sleep 1
     export DISPLAY=$display
+    until xdotool getdisplaygeometry >/dev/null 2>&1; do sleep 0.05; done
     # Started from another folder on purpose: the application must find its
     # files beside the executable.
     local home

@@ -14,11 +14,13 @@ SIZE=${SIZE:-1920x1080}
 SECS=${SECS:-30}
 tck=$(getconf CLK_TCK)
 for skin in "${SKINS[@]}"; do
-    display=:$((250 + RANDOM % 100))
-    Xvfb "$display" -screen 0 "${SIZE}x24" -nolisten tcp >/dev/null 2>&1 &
+    # The server picks a free display number and writes it once it is up.
+    displayfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 "${SIZE}x24" -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
     xvfb=$!
-    export DISPLAY=$display
-    until xdotool getdisplaygeometry >/dev/null 2>&1; do sleep 0.05; done
+    until [ -s "$displayfile" ]; do sleep 0.05; done
+    export DISPLAY=:$(head -1 "$displayfile")
+    rm -f "$displayfile"
     home=$(mktemp -d)
     mkdir -p "$home/.config/Quorvane"
     printf '[General]\nShowTips=0\nSkin=%s\n' "$skin" > "$home/.config/Quorvane/Velmora.conf"

@@ -9,14 +9,15 @@
 set -euo pipefail
 BUILD=$(realpath "${1:-build}")
 RUNS=${2:-10}
-display=:$((150 + RANDOM % 100))
 SIZE=${SIZE:-1280x800}
-Xvfb "$display" -screen 0 "${SIZE}x24" -nolisten tcp >/dev/null 2>&1 &
+# The server picks a free display number and writes it once it accepts
+# connections (a fixed or random number may belong to another server).
+displayfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 "${SIZE}x24" -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-export DISPLAY=$display
-# A loaded machine may take more than a moment to bring the server up.
-until xdotool getdisplaygeometry >/dev/null 2>&1; do sleep 0.05; done
+trap 'kill $xvfb 2>/dev/null || true; rm -f "$displayfile"' EXIT
+until [ -s "$displayfile" ]; do sleep 0.05; done
+export DISPLAY=:$(head -1 "$displayfile")
 home=$(mktemp -d)
 now() { date +%s.%N; }
 starts=()

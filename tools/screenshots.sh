@@ -9,11 +9,14 @@ mkdir -p "$OUT"
 SIZE=${SIZE:-1280x800}
 
 run() {
-    local display=:$((90 + RANDOM % 100))
-    Xvfb "$display" -screen 0 "${SIZE}x24" -nolisten tcp >/dev/null 2>&1 &
+    # The server picks a free display number and writes it once it is up.
+    local displayfile
+    displayfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 "${SIZE}x24" -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
     local xvfb=$!
-    export DISPLAY=$display
-    until xdotool getdisplaygeometry >/dev/null 2>&1; do sleep 0.05; done
+    until [ -s "$displayfile" ]; do sleep 0.05; done
+    export DISPLAY=:$(head -1 "$displayfile")
+    rm -f "$displayfile"
     # Started from another folder on purpose: the application must find its
     # files beside the executable.
     local home

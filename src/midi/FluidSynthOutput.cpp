@@ -156,9 +156,11 @@ _fluid_audio_driver_t* FluidSynthOutput::openAudioDriver()
     // PipeWire-Pulse) server without the ALSA bridge is reached directly. The
     // settings are not shared with anything that runs meanwhile: the synth only
     // reads its own at creation.
+    // Some builds register the driver setting with an empty default (the
+    // first driver is only its value): an empty name means ALSA.
     char* standard = nullptr;
     fluid_settings_getstr_default(m_settings, "audio.driver", &standard);
-    std::vector<std::string> drivers{standard ? standard : "alsa"};
+    std::vector<std::string> drivers{standard && *standard ? standard : "alsa"};
     if (drivers.front() != "pulseaudio") drivers.emplace_back("pulseaudio");
     for (const std::string& driver : drivers) {
         fluid_settings_setstr(m_settings, "audio.driver", driver.c_str());

@@ -13,14 +13,9 @@ SKINS=("$@")
 SIZE=${SIZE:-1920x1080}
 SECS=${SECS:-30}
 tck=$(getconf CLK_TCK)
+source "$(dirname "$0")/../tools/virtual-display.sh"
 for skin in "${SKINS[@]}"; do
-    # The server picks a free display number and writes it once it is up.
-    displayfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 "${SIZE}x24" -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
-    xvfb=$!
-    until [ -s "$displayfile" ]; do sleep 0.05; done
-    export DISPLAY=:$(head -1 "$displayfile")
-    rm -f "$displayfile"
+    start_virtual_display "$SIZE"
     home=$(mktemp -d)
     mkdir -p "$home/.config/Quorvane"
     printf '[General]\nShowTips=0\nSkin=%s\n' "$skin" > "$home/.config/Quorvane/Velmora.conf"
@@ -43,6 +38,6 @@ for skin in "${SKINS[@]}"; do
         "$(echo "scale=2; 100 * $ticks / $tck / ($t1 - $t0)" | bc)" "$SECS"
     kill -TERM "$app"
     wait "$app" || true
-    kill "$xvfb"
+    kill "$XVFB_PID"
     rm -rf "$home"
 done

@@ -10,14 +10,9 @@ set -euo pipefail
 BUILD=$(realpath "${1:-build}")
 RUNS=${2:-10}
 SIZE=${SIZE:-1280x800}
-# The server picks a free display number and writes it once it accepts
-# connections (a fixed or random number may belong to another server).
-displayfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 "${SIZE}x24" -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true; rm -f "$displayfile"' EXIT
-until [ -s "$displayfile" ]; do sleep 0.05; done
-export DISPLAY=:$(head -1 "$displayfile")
+source "$(dirname "$0")/../tools/virtual-display.sh"
+start_virtual_display "$SIZE"
+trap 'kill $XVFB_PID 2>/dev/null || true' EXIT
 home=$(mktemp -d)
 now() { date +%s.%N; }
 starts=()

@@ -7,16 +7,10 @@ BUILD=$(realpath "${1:-build}")
 OUT=$(realpath -m "${2:-shots}")
 mkdir -p "$OUT"
 SIZE=${SIZE:-1280x800}
+source "$(dirname "$0")/virtual-display.sh"
 
 run() {
-    # The server picks a free display number and writes it once it is up.
-    local displayfile
-    displayfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 "${SIZE}x24" -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
-    local xvfb=$!
-    until [ -s "$displayfile" ]; do sleep 0.05; done
-    export DISPLAY=:$(head -1 "$displayfile")
-    rm -f "$displayfile"
+    start_virtual_display "$SIZE"
     # Started from another folder on purpose: the application must find its
     # files beside the executable.
     local home
@@ -51,7 +45,7 @@ run() {
     import -window root "$OUT/settings.png"
     kill $app 2>/dev/null || true
     wait $app 2>/dev/null || true
-    kill $xvfb
+    kill "$XVFB_PID"
 }
 run
 echo "screenshots in $OUT"

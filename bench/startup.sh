@@ -17,20 +17,35 @@ home=$(mktemp -d)
 now() { date +%s.%N; }
 starts=()
 exits=()
-for i in $(seq "$RUNS"); do
+# Launches until the main window is mapped; 1 when the process ended first.
+launch() {
     t0=$(now)
     (cd / && HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
-        exec "$BUILD/bin/velmora") >/dev/null 2>&1 &
+        exec "$BUILD/bin/velmora") >/dev/null 2>"$home/stderr" &
     app=$!
     # xdotool's own --sync waits in half-second steps; poll faster than that.
     # The splash carries the same name: the main window is the one that covers
     # the screen.
     until [[ $(xdotool search --onlyvisible --name '^Velmora$' getwindowgeometry %@ 2>/dev/null) == \
         *"Geometry: $SIZE"* ]]; do
-        kill -0 "$app" 2>/dev/null || { echo "velmora ended before its window showed" >&2; exit 1; }
+        if ! kill -0 "$app" 2>/dev/null; then
+            wait "$app" || true
+            return 1
+        fi
         sleep 0.005
     done
     t1=$(now)
+}
+failed=0
+for i in $(seq "$RUNS"); do
+    # On a loaded machine the virtual server now and then refuses a connection
+    # ("could not connect to display"), before any of Velmora's own code runs:
+    # such a launch is counted and made again.
+    until launch; do
+        failed=$((failed + 1))
+        echo "launch $i ended before its window showed: $(grep -m1 . "$home/stderr" || true)" >&2
+        [ "$failed" -lt 5 ] || exit 1
+    done
     sleep 0.5
     t2=$(now)
     kill -TERM "$app"
@@ -42,4 +57,5 @@ done
 stats() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {printf "median %.0f ms, max %.0f ms\n", (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2), a[NR]}'; }
 echo "start (launch to main window mapped), $RUNS runs: $(stats "${starts[@]}") (first start ${starts[0]%.*} ms)"
 echo "exit (close request to process exit),  $RUNS runs: $(stats "${exits[@]}")"
+[ "$failed" -eq 0 ] || echo "launches made again after the server refused them: $failed"
 rm -rf "$home"

@@ -5,36 +5,61 @@
 # way) to the process's exit. Prints the median and the maximum of N runs. The
 # first run is a first start (no stored settings: the device search tries the
 # outputs, the tips window opens); the others start as a user's later runs do.
-# Usage: [SIZE=1920x1080] bench/startup.sh [build-dir] [runs]     (needs Xvfb and xdotool)
+# Usage: [SIZE=1920x1080] bench/startup.sh [build-dir] [runs]     (needs Xvfb, xdotool, xev)
 set -euo pipefail
 BUILD=$(realpath "${1:-build}")
 RUNS=${2:-10}
 SIZE=${SIZE:-1280x800}
 source "$(dirname "$0")/../tools/virtual-display.sh"
 start_virtual_display "$SIZE"
-trap 'kill $XVFB_PID 2>/dev/null || true' EXIT
+trap 'kill $XVFB_PID ${XEV_PID:-} 2>/dev/null || true' EXIT
 home=$(mktemp -d)
 now() { date +%s.%N; }
 starts=()
 exits=()
+# The server's own notices of windows being created and mapped, read as they
+# come (polling with a client many times a second would take the processor from
+# the application being timed, and crowd the server it connects to).
+coproc XEV { exec stdbuf -oL xev -root -event substructure 2>/dev/null; }
+sleep 0.2
+fullScreen=${SIZE/x/, height }   # "1280, height 800" as xev prints a size
+
 # Launches until the main window is mapped; 1 when the process ended first.
 launch() {
+    local line created=() window
     t0=$(now)
     (cd / && HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
         exec "$BUILD/bin/velmora") >/dev/null 2>"$home/stderr" &
     app=$!
-    # xdotool's own --sync waits in half-second steps; poll faster than that.
-    # The splash carries the same name: the main window is the one that covers
-    # the screen.
-    until [[ $(xdotool search --onlyvisible --name '^Velmora$' getwindowgeometry %@ 2>/dev/null) == \
-        *"Geometry: $SIZE"* ]]; do
-        if ! kill -0 "$app" 2>/dev/null; then
+    # The splash carries the same name: the main window is the one created
+    # with the size of the screen.
+    while :; do
+        if ! read -r -t 0.05 -u "${XEV[0]}" line; then
+            kill -0 "$app" 2>/dev/null && continue
             wait "$app" || true
             return 1
         fi
-        sleep 0.005
+        case $line in
+        CreateNotify*)
+            read -r -u "${XEV[0]}" line
+            if [[ $line == *"width $fullScreen"* ]]; then
+                window=${line#*window }
+                created+=("${window%%,*}")
+            fi
+            ;;
+        MapNotify*)
+            read -r -u "${XEV[0]}" line
+            window=${line#*window }
+            window=${window%%,*}
+            for w in "${created[@]}"; do
+                if [ "$w" = "$window" ]; then
+                    t1=$(now)
+                    return 0
+                fi
+            done
+            ;;
+        esac
     done
-    t1=$(now)
 }
 failed=0
 for i in $(seq "$RUNS"); do

@@ -11,16 +11,12 @@ namespace {
 constexpr QPoint NoticePlace(16, 128); // under the switch and the sync indicator
 constexpr int NoticeWidth = 300;
 
-QString soundHint()
-{
-    return QStringLiteral("Toggle Sound Enabled");
-}
-
 } // namespace
 
 SoundIndicator::SoundIndicator(const QString& appDir, ClickArea& sound, SoundStatus& status,
                                QWidget* window)
-    : QObject(window), m_appDir(appDir), m_sound(sound), m_status(status)
+    : QObject(window), m_appDir(appDir), m_sound(sound), m_hint(sound.toolTip()),
+      m_status(status)
 {
     m_notice = new ClickArea(QStringLiteral("SoundNotice"), tr("Open Settings"), window);
     // A plate of its own, unlike the transparent areas over button pictures.
@@ -64,8 +60,8 @@ void SoundIndicator::refresh()
                                             : silent ? SoundSilentFile
                                                      : SoundOnFile));
     m_sound.setToolTip(silent ? tr("No audio output: %1").arg(faultCause(m_status.fault())) +
-                                    QLatin1Char('\n') + soundHint()
-                              : soundHint());
+                                    QLatin1Char('\n') + m_hint
+                              : m_hint);
 }
 
 void SoundIndicator::showNotice(OutputFault fault)

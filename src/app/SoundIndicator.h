@@ -23,6 +23,7 @@ class SoundIndicator : public QObject
 public:
     static constexpr int NoticeMs = 15000;
 
+    // `sound` carries its hint already.
     SoundIndicator(const QString& appDir, ClickArea& sound, SoundStatus& status, QWidget* window);
 
     // The switch itself: on or off.
@@ -38,6 +39,7 @@ private:
 
     QString m_appDir;
     ClickArea& m_sound;
+    QString m_hint; // the switch's own hint, which a silent output's cause precedes
     SoundStatus& m_status;
     ClickArea* m_notice = nullptr;
     QTimer m_noticeTimer;

@@ -15,8 +15,7 @@ constexpr int NoticeWidth = 300;
 
 SoundIndicator::SoundIndicator(const QString& appDir, ClickArea& sound, SoundStatus& status,
                                QWidget* window)
-    : QObject(window), m_appDir(appDir), m_sound(sound), m_hint(sound.toolTip()),
-      m_status(status)
+    : QObject(window), m_appDir(appDir), m_sound(sound), m_hint(sound.toolTip()), m_status(status)
 {
     m_notice = new ClickArea(QStringLiteral("SoundNotice"), tr("Open Settings"), window);
     // A plate of its own, unlike the transparent areas over button pictures.

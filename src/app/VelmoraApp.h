@@ -53,6 +53,7 @@ private:
     void connectEditor();
     void connectAuxiliaryWindows();
     void connectPlaylist();
+    void checkSoundOutput();
 
     QString m_appDir;
     std::unique_ptr<TSplashForm> m_splash;

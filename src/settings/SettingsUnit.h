@@ -93,8 +93,8 @@ public:
     void ExtremeClick();
 
     // The test sound's error text; the two sentences are joined by a single
-    // carriage return.
-    static QString midiUnavailableText();
+    // carriage return. With a known cause, the cause follows on a line of its own.
+    static QString midiUnavailableText(velmora::OutputFault cause = velmora::OutputFault::None);
 
     // --- controls -------------------------------------------------------------
     QComboBox* DevicesBox() const { return m_devicesBox; }
@@ -117,6 +117,10 @@ public:
     QRadioButton* Extreme() const { return m_extreme; }
     velmora::LyricsFontDialog* FontDialog() const { return m_fontDialog; }
 
+Q_SIGNALS:
+    // The user chose another device (not the choice made while loading).
+    void deviceChosen(int id);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -126,6 +130,9 @@ private:
     void buildControls();
     void FormCreate();
     void fillDevices();
+    // The list's entries say which devices have no audio output, as far as
+    // their last try knows.
+    void refreshDeviceNames();
     void pruneSkins();
     void selectDeviceBySearch();
     void showFontOnButton();

@@ -68,7 +68,7 @@ QSlider* makeVolumeSlider(QWidget* parent, const QString& hint)
 
 } // namespace
 
-TSettingsForm::TSettingsForm(QSettings& store, velmora::LiveSettings& live,
+TSettingsForm::TSettingsForm(velmora::SettingsStore& store, velmora::LiveSettings& live,
                              velmora::SettingsHost& host, velmora::SettingsMidi& midi,
                              const QString& runtimeDir, QWidget* parent)
     : QDialog(parent), m_store(store), m_live(live), m_host(host), m_midi(midi),
@@ -312,7 +312,7 @@ void TSettingsForm::refreshDeviceNames()
 
 void TSettingsForm::LoadSettings()
 {
-    const SettingsValues v = velmora::SettingsStore::load(m_store);
+    const SettingsValues v = m_store.load();
 
     // The store only overrides the lyrics font the dialog starts with.
     QFont font = m_live.lyricsFont();
@@ -420,7 +420,7 @@ void TSettingsForm::pruneSkins()
 bool TSettingsForm::SaveSettings()
 {
     m_saved = true;
-    if (const auto error = velmora::SettingsStore::save(m_store, currentValues())) {
+    if (const auto error = m_store.save(currentValues())) {
         m_host.reportError(*error);
         return false;
     }

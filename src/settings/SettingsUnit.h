@@ -17,12 +17,12 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QSettings;
 class QSlider;
 
 namespace velmora {
 class LyricsFontDialog;
-}
+class SettingsStore;
+} // namespace velmora
 
 // The settings dialog: it loads the stored settings into the live settings at
 // start-up, edits them while the application runs, and stores them at exit.
@@ -45,9 +45,9 @@ public:
     // reset at the start of the main window's destructor), never as a Qt child
     // deleted after the main window's own destructor has run. A parentless
     // dialog also keeps it out of the main window's disabling (see SettingsHost).
-    TSettingsForm(QSettings& store, velmora::LiveSettings& live, velmora::SettingsHost& host,
-                  velmora::SettingsMidi& midi, const QString& runtimeDir,
-                  QWidget* parent = nullptr);
+    TSettingsForm(velmora::SettingsStore& store, velmora::LiveSettings& live,
+                  velmora::SettingsHost& host, velmora::SettingsMidi& midi,
+                  const QString& runtimeDir, QWidget* parent = nullptr);
     ~TSettingsForm() override;
 
     void LoadSettings();
@@ -138,7 +138,7 @@ private:
     void showFontOnButton();
     QPixmap previewFor(const QString& skinName) const;
 
-    QSettings& m_store;
+    velmora::SettingsStore& m_store;
     velmora::LiveSettings& m_live;
     velmora::SettingsHost& m_host;
     velmora::SettingsMidi& m_midi;

@@ -6,6 +6,7 @@
 #include "MidiSystem.h"
 #include "RecordingMidiOutput.h"
 #include "SettingsDoubles.h"
+#include "SettingsStore.h"
 #include "SettingsUnit.h"
 
 #include <QApplication>
@@ -46,8 +47,8 @@ protected:
         gen->SetPBDuration(0);
         midi = std::make_unique<velmora::GeneratorSettingsMidi<TMidiGen, velmora::MidiSystem>>(
             *gen, *system);
-        store = std::make_unique<QSettings>(dir.filePath(QStringLiteral("Velmora.conf")),
-                                            QSettings::IniFormat);
+        store =
+            std::make_unique<velmora::SettingsStore>(dir.filePath(QStringLiteral("Velmora.conf")));
         form = std::make_unique<TSettingsForm>(*store, live, host, *midi, dir.path());
     }
 
@@ -97,7 +98,7 @@ protected:
     std::unique_ptr<velmora::MidiSystem> system;
     std::unique_ptr<TMidiGen> gen;
     std::unique_ptr<velmora::SettingsMidi> midi;
-    std::unique_ptr<QSettings> store;
+    std::unique_ptr<velmora::SettingsStore> store;
     std::unique_ptr<TSettingsForm> form;
 };
 
@@ -162,7 +163,6 @@ TEST_F(SettingsWithGeneratorTest, DeviceSearchSkipsADeviceThatCannotBeOpened)
     // A second run of the search, as on a first start with the one device busy.
     form.reset();
     QFile::remove(dir.filePath(QStringLiteral("Velmora.conf")));
-    store->clear();
     form = std::make_unique<TSettingsForm>(*store, live, host, *midi, dir.path());
     EXPECT_EQ(form->DevicesBox()->currentIndex(), -1);
     EXPECT_EQ(gen->Device(), -1);

@@ -7,13 +7,10 @@ BUILD=$(realpath "${1:-build}")
 OUT=$(realpath -m "${2:-shots}")
 mkdir -p "$OUT"
 SIZE=${SIZE:-1280x800}
+source "$(dirname "$0")/virtual-display.sh"
 
 run() {
-    local display=:$((90 + RANDOM % 100))
-    Xvfb "$display" -screen 0 "${SIZE}x24" -nolisten tcp >/dev/null 2>&1 &
-    local xvfb=$!
-    sleep 1
-    export DISPLAY=$display
+    start_virtual_display "$SIZE"
     # Started from another folder on purpose: the application must find its
     # files beside the executable.
     local home
@@ -48,7 +45,7 @@ run() {
     import -window root "$OUT/settings.png"
     kill $app 2>/dev/null || true
     wait $app 2>/dev/null || true
-    kill $xvfb
+    kill "$XVFB_PID"
 }
 run
 echo "screenshots in $OUT"

@@ -49,6 +49,7 @@ const QColor ButtonBottom(0x10, 0x15, 0x10);
 const QColor ButtonEdge(0x3A, 0x7A, 0x3A);
 const QColor TextLight(0xDD, 0xFF, 0xD8);
 const QColor Warn(0xF0, 0x50, 0x40);
+const QColor Amber(0xF0, 0xB0, 0x30);
 
 QString outRoot;
 
@@ -636,6 +637,7 @@ enum class Glyph
     Disk,
     SpeakerOn,
     SpeakerOff,
+    SpeakerSilent,
     Sync,
     Link,
     Text,
@@ -790,6 +792,16 @@ void drawGlyph(QPainter& p, Glyph g, QRectF box, QColor c, QColor accent = Warn)
         p.drawLine(QPointF(16, 8.5), QPointF(22.5, 15.5));
         p.drawLine(QPointF(22.5, 8.5), QPointF(16, 15.5));
         break;
+    case Glyph::SpeakerSilent: {
+        // The speaker is on, but a warning stands where its sound would be.
+        speaker(p, c);
+        p.setBrush(accent);
+        p.drawEllipse(QPointF(18.5, 12), 5.5, 5.5);
+        p.setPen(QPen(Qt::black, 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(18.5, 9), QPointF(18.5, 12.6));
+        p.drawPoint(QPointF(18.5, 15.4));
+        break;
+    }
     case Glyph::Sync: {
         p.setPen(line);
         p.setBrush(Qt::NoBrush);
@@ -1007,6 +1019,7 @@ void makeCorner()
     };
     savePng(square(Glyph::SpeakerOn, Lime), SoundOnFile);
     savePng(square(Glyph::SpeakerOff, QColor(0x70, 0x80, 0x70)), SoundOffFile);
+    savePng(square(Glyph::SpeakerSilent, Amber), SoundSilentFile);
 
     QImage sync = canvas(SyncSize, Qt::black);
     {

@@ -12,9 +12,11 @@ namespace {
 // pitch bend; the beat's length and instrument follow the clock and settings.
 constexpr quint32 InitialDuration = 36;
 constexpr quint32 InitialTimerInterval = 50;
+
 } // namespace
 
 BeatEngine::BeatEngine(MidiSystem& midi, LiveSettings& settings)
+    : m_system(midi), m_soundStatus(std::make_unique<SoundStatus>())
 {
     // Owned here, not by Qt parents: the order of destruction matters (see the
     // class comment).
@@ -24,6 +26,7 @@ BeatEngine::BeatEngine(MidiSystem& midi, LiveSettings& settings)
     m_midi->SetNote(mgA);
     m_midi->SetInstrument(settings.instrumentCode());
     m_voice = std::make_unique<TimedGeneratorVoice>(*m_midi, midi);
+    m_voice->setSoundStatus(m_soundStatus.get());
     m_keeper = std::make_unique<BeatKeeper>(*m_voice);
 
     m_timer = std::make_unique<TThreadTimer>();
@@ -56,6 +59,7 @@ BeatEngine::BeatEngine(MidiSystem& midi, LiveSettings& settings)
 
 BeatEngine::~BeatEngine()
 {
+    if (m_outputCheck.joinable()) m_outputCheck.join();
     m_timer->SetEnabled(false);
     m_songs.reset();
     m_clock.reset();
@@ -63,6 +67,29 @@ BeatEngine::~BeatEngine()
     m_keeper.reset();
     m_voice.reset();
     m_midi.reset();
+}
+
+void BeatEngine::checkOutput()
+{
+    // One check at a time; a device chosen meanwhile is checked after it.
+    if (m_outputCheck.joinable()) m_outputCheck.join();
+    MidiOutput* output = m_system.output(m_midi->Device());
+    if (!output) {
+        m_soundStatus->setFault(OutputFault::Unavailable);
+        return;
+    }
+    m_outputCheck = std::thread([this, output] {
+        const bool opened = output->open();
+        const OutputFault fault = opened ? OutputFault::None : output->fault();
+        output->close();
+        QMetaObject::invokeMethod(
+            m_soundStatus.get(),
+            [this, output, fault] {
+                // Only while that device is still the one chosen.
+                if (m_system.output(m_midi->Device()) == output) m_soundStatus->setFault(fault);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 } // namespace velmora

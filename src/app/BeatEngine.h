@@ -4,10 +4,12 @@
 #include "BeatKeeper.h"
 #include "MidiGen.h"
 #include "SongPlayer.h"
+#include "SoundStatus.h"
 #include "ThreadTimer.h"
 #include "TimedGeneratorVoice.h"
 
 #include <memory>
+#include <thread>
 
 namespace velmora {
 
@@ -37,14 +39,25 @@ public:
     SongPlayer& songs() { return *m_songs; }
     // Sounds a beat at a given time from any thread (see TimedBeats).
     TimedBeats& timedBeats() { return *m_voice; }
+    // Whether the beats can be heard: every beat's play reports to it.
+    SoundStatus& soundStatus() { return *m_soundStatus; }
+
+    // Tries the selected output on a thread of its own: a synthesizer loads
+    // its soundfont and opens its audio device there instead of in the first
+    // beat, and the sound status learns whether beats can be heard before the
+    // first play. The answer arrives on this object's thread.
+    void checkOutput();
 
 private:
+    MidiSystem& m_system;
+    std::unique_ptr<SoundStatus> m_soundStatus;
     std::unique_ptr<TMidiGen> m_midi;
     std::unique_ptr<TimedGeneratorVoice> m_voice;
     std::unique_ptr<BeatKeeper> m_keeper;
     std::unique_ptr<TThreadTimer> m_timer;
     std::unique_ptr<BeatClock> m_clock;
     std::unique_ptr<SongPlayer> m_songs;
+    std::thread m_outputCheck;
 };
 
 } // namespace velmora

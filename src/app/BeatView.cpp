@@ -17,7 +17,8 @@ constexpr int PausePixels = 22;
 
 QLabel* markLabel(const char* name, QWidget* window)
 {
-    auto* label = new QLabel(window);
+    // Drawn from a picture: they stand on the display like the counter.
+    auto* label = new FigureLabel(window);
     label->setObjectName(QLatin1String(name));
     label->setAlignment(Qt::AlignCenter);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);

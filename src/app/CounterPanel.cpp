@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyle>
 
 #include <cmath>
 
@@ -11,7 +12,7 @@ namespace {
 QLabel* counterLabel(const char* name, const QString& text, int pixelSize, bool bold,
                      QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    auto* label = new FigureLabel(parent);
     label->setObjectName(QLatin1String(name));
     QFont font(QStringLiteral("Trebuchet MS"));
     font.setPixelSize(pixelSize);
@@ -83,14 +84,42 @@ void CounterPanel::setDimmed(bool dimmed)
 
 void CounterPanel::paintEvent(QPaintEvent*)
 {
+    const qreal ratio = devicePixelRatioF();
+    if (m_shape.size() != size() * ratio || m_shapeColor != figureColor()) {
+        // The dotted outline is many short antialiased strokes: drawn once.
+        m_shapeColor = figureColor();
+        m_shape = QPixmap(size() * ratio);
+        m_shape.setDevicePixelRatio(ratio);
+        m_shape.fill(Qt::transparent);
+        QPainter p(&m_shape);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPen pen(m_shapeColor);
+        pen.setStyle(Qt::DotLine);
+        pen.setWidthF(1.5);
+        p.setPen(pen);
+        p.setBrush(Qt::black);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);
+    }
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(figureColor());
-    pen.setStyle(Qt::DotLine);
-    pen.setWidthF(1.5);
-    p.setPen(pen);
-    p.setBrush(Qt::black);
-    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);
+    p.drawPixmap(0, 0, m_shape);
+}
+
+void FigureLabel::paintEvent(QPaintEvent*)
+{
+    const Look look{text(), font(), palette().color(foregroundRole()), size(), devicePixelRatioF()};
+    if (look != m_look || m_picture.isNull()) {
+        m_look = look;
+        m_picture = QPixmap(size() * look.ratio);
+        m_picture.setDevicePixelRatio(look.ratio);
+        m_picture.fill(Qt::transparent);
+        // Plain text, drawn the way the label draws it.
+        QPainter p(&m_picture);
+        p.setFont(font());
+        style()->drawItemText(&p, contentsRect(), int(alignment()), palette(), isEnabled(), text(),
+                              foregroundRole());
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, m_picture);
 }
 
 DisplayView::DisplayView(const QImage& image, QWidget* parent) : QWidget(parent), m_image(image)

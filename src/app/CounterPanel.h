@@ -2,11 +2,40 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPixmap>
 #include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
 namespace velmora {
+
+// A label that keeps its rendering as a picture and repaints from it until its
+// text, font, colour or size change. The counter stands on the beat display,
+// so it is repainted on every tick the display changes beneath it; figures of
+// 64 pixels and more are drawn as outlines each time, which on a tall screen
+// cost more than the display itself.
+class FigureLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Look
+    {
+        QString text;
+        QFont font;
+        QColor color;
+        QSize size;
+        qreal ratio = 0;
+        bool operator==(const Look&) const = default;
+    };
+    Look m_look;
+    QPixmap m_picture;
+};
 
 // The bar counter: bar number, a dot and the beat number in lime on a black
 // rounded shape with a dotted lime outline. The labels size themselves to their
@@ -41,6 +70,8 @@ private:
 
     bool m_dimmed = false;
     double m_scale = 1.0;
+    QPixmap m_shape; // BlackShape as last drawn, for this size and colour
+    QColor m_shapeColor;
     QLabel* m_bar;
     QLabel* m_slash;
     QLabel* m_beat;

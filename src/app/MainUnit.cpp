@@ -11,9 +11,10 @@
 #include "LiveSettings.h"
 #include "LyricsLine.h"
 #include "ModeMenu.h"
-#include "Pictures.h"
 #include "PicturePanel.h"
+#include "Pictures.h"
 #include "PlaylistPanel.h"
+#include "SoundIndicator.h"
 #include "TempoPanel.h"
 
 #include <QAction>
@@ -52,6 +53,9 @@ QMenu::icon:checked { background: #1f6f1f; border: 1px solid #7cff6b; border-rad
 QPushButton#TapLabel { color: #00ff00; background: #102010; border: 1px solid #2fa82f;
     border-radius: 4px; font: bold 8pt "Tahoma"; }
 QPushButton#TapLabel:pressed { color: #000000; background: #2fa82f; }
+QPushButton#TapLabel:disabled { color: #3f6f3f; border-color: #1f4a1f; }
+QSlider::sub-page:horizontal:disabled { background: #1f4a1f; }
+QSlider::handle:horizontal:disabled { background: #3f6f3f; }
 QMenu::separator { height: 1px; background: #2f7a2f; margin: 4px 6px; }
 )";
 
@@ -165,6 +169,9 @@ void TMainForm::buildWindow()
     m_sound = new ClickArea(QStringLiteral("Sound"), QStringLiteral("Toggle Sound Enabled"), this);
     m_sound->setGeometry(QRect(QPoint(24, 16), artwork::SoundSize));
     connect(m_sound, &ClickArea::clicked, this, &TMainForm::SoundClick);
+    m_soundIndicator = new SoundIndicator(m_appDir, *m_sound, m_engine->soundStatus(), this);
+    connect(m_soundIndicator, &SoundIndicator::settingsRequested, this,
+            &TMainForm::SettingsLabelClick);
 
     m_vst = new ClickArea(QStringLiteral("VST"),
                           QStringLiteral("Sync with server is active, click to disconnect"), this);
@@ -234,8 +241,7 @@ void TMainForm::setCommandWindow(CommandWindow which, QWidget* window)
 
 void TMainForm::refreshSound(bool on)
 {
-    using namespace velmora::artwork;
-    m_sound->setPixmap(velmora::loadPicture(m_appDir, on ? SoundOnFile : SoundOffFile));
+    m_soundIndicator->showSound(on);
     m_modePopup->showSound(on);
 }
 

@@ -26,6 +26,7 @@ class MidiSystem;
 class ModeMenu;
 class PlaylistPanel;
 class SongPlayer;
+class SoundIndicator;
 struct LyricPrompt;
 class SystemPanel;
 class TempoPanel;
@@ -163,6 +164,7 @@ private:
     velmora::TempoPanel* m_tempoPanel = nullptr;
     velmora::SystemPanel* m_sysPanel = nullptr;
     velmora::ClickArea* m_sound = nullptr;
+    velmora::SoundIndicator* m_soundIndicator = nullptr;
     velmora::ClickArea* m_vst = nullptr;
     velmora::ModeMenu* m_modePopup = nullptr;
     velmora::LyricsLine* m_lyrics = nullptr;

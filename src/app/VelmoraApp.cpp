@@ -2,6 +2,7 @@
 
 #include "AboutUnit.h"
 #include "AutomaticPlaylist.h"
+#include "BeatEngine.h"
 #include "EditorQuestions.h"
 #include "EditorUnit.h"
 #include "HelpUnit.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -82,6 +84,7 @@ VelmoraApp::VelmoraApp(const QString& applicationDir) : m_appDir(applicationDir)
     m_mainForm->show();
     m_mainForm->activateWindow();
     m_tips->showOnStartup(); // only when the setting asks for it, once a run
+    checkSoundOutput();
 }
 
 VelmoraApp::~VelmoraApp()
@@ -143,6 +146,19 @@ void VelmoraApp::connectAuxiliaryWindows()
                      &velmora::LiveSettings::setShowTips);
     QObject::connect(&m_live, &velmora::LiveSettings::showTipsChanged, m_tips.get(),
                      &TTipForm::SetShowTips);
+}
+
+void VelmoraApp::checkSoundOutput()
+{
+    // The output is tried once the window is up, on a thread of its own: its
+    // soundfont and audio device are not needed for the first frame, but they
+    // are ready for the first beat, and the sound switch can tell meanwhile
+    // whether the beats will be heard. A device chosen in Settings is tried
+    // the same way.
+    velmora::BeatEngine& engine = m_mainForm->engine();
+    QTimer::singleShot(0, m_mainForm.get(), [&engine] { engine.checkOutput(); });
+    QObject::connect(m_settings.get(), &TSettingsForm::deviceChosen, m_mainForm.get(),
+                     [&engine] { engine.checkOutput(); });
 }
 
 void VelmoraApp::connectPlaylist()

@@ -7,7 +7,6 @@
 #include "SettingsBridge.h"
 #include "SettingsMidi.h"
 
-#include <QSettings>
 
 #include <memory>
 
@@ -24,6 +23,7 @@ namespace velmora {
 class DialogQuestions;
 class PlaylistConnection;
 class PlaylistDialogs;
+class SettingsStore;
 class SignalWatch;
 class SyncConnection;
 } // namespace velmora
@@ -53,11 +53,12 @@ private:
     void connectEditor();
     void connectAuxiliaryWindows();
     void connectPlaylist();
+    void checkSoundOutput();
 
     QString m_appDir;
     std::unique_ptr<TSplashForm> m_splash;
     std::unique_ptr<velmora::MidiSystem> m_midi;
-    std::unique_ptr<QSettings> m_store;
+    std::unique_ptr<velmora::SettingsStore> m_store;
     velmora::LiveSettings m_live;
     std::unique_ptr<TMainForm> m_mainForm;
     std::unique_ptr<velmora::SettingsBridge> m_bridge;

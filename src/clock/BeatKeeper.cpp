@@ -12,11 +12,17 @@ void BeatKeeper::plan(const BeatPlan& plan)
     // was prepared before. Nothing is prepared (no device opened) for a clock
     // that does not count.
     if (plan.counting) m_beats.prepareBeats(plan.barVolume, plan.beatVolume);
-    std::lock_guard lock(m_mutex);
-    if (plan.run != m_plan.run) m_kept = -1;
-    m_plan = plan;
-    m_position = {plan.tickCount, plan.beatCount, plan.barCount, plan.shownBeat, false};
-    m_positionTick = plan.lastTick;
+    bool stopped = false;
+    {
+        std::lock_guard lock(m_mutex);
+        stopped = !plan.counting && m_plan.counting;
+        if (plan.run != m_plan.run) m_kept = -1;
+        m_plan = plan;
+        m_position = {plan.tickCount, plan.beatCount, plan.barCount, plan.shownBeat, false};
+        m_positionTick = plan.lastTick;
+    }
+    // After the plan, so that no beat is kept on a lane that has gone.
+    if (stopped) m_beats.releaseBeats();
 }
 
 BeatKeeper::Beat BeatKeeper::step(Position& at, const BeatPlan& plan)

@@ -47,6 +47,9 @@ public:
     // steady_clock), first silencing the beat before it at that time. A time
     // already past sounds at once.
     virtual void soundBeatAt(bool barBeat, double atMs) = 0;
+    // The user-interface thread: the clock stopped counting; nothing sounds
+    // until beats are prepared again, and the device may be let go meanwhile.
+    virtual void releaseBeats() {}
 };
 
 } // namespace velmora

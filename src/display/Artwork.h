@@ -86,6 +86,8 @@ inline constexpr QRect SysCloseRect(55, 4, 32, 26);
 // ---------------------------------------------------------------- corner pictures
 inline constexpr std::string_view SoundOnFile = "images/sound_on.png";
 inline constexpr std::string_view SoundOffFile = "images/sound_off.png";
+// Sound on, but no output to hear it through.
+inline constexpr std::string_view SoundSilentFile = "images/sound_silent.png";
 inline constexpr QSize SoundSize{49, 48};
 // The sync indicator VST (81 x 48, shown at 16, 72 while following a server).
 inline constexpr std::string_view SyncImageFile = "images/sync.png";

@@ -1,6 +1,7 @@
 #include "SkinDisplay.h"
 
-#include <QImageReader>
+#include "BitmapFile.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -77,8 +78,9 @@ SkinDisplay::SkinDisplay(QString appFolder, QObject* parent)
     : QObject(parent), m_appFolder(std::move(appFolder)), m_blank(blackPicture()),
       m_display(blackPicture())
 {
-    for (QImage& f : m_frames)
-        f = blackPicture();
+    // Until a skin loads, every frame is the one black picture (shared, never
+    // written: frames are only ever replaced whole).
+    m_frames.fill(m_blank);
 }
 
 SkinDisplay::Skin SkinDisplay::kindOf(const QString& name)
@@ -92,14 +94,19 @@ SkinDisplay::Skin SkinDisplay::kindOf(const QString& name)
     return Skin::Other;
 }
 
+SkinDisplay::~SkinDisplay()
+{
+    finishScaling();
+}
+
 void SkinDisplay::setDisplaySize(int pixels)
 {
+    finishScaling();
     if (pixels == m_size || pixels <= 0) return;
     m_size = pixels;
     m_display = blackPicture(m_size);
     m_blank = blackPicture(m_size);
-    for (QImage& f : m_frames)
-        f = blackPicture(m_size);
+    m_frames.fill(m_blank);
 }
 
 QRect SkinDisplay::differingArea() const
@@ -154,50 +161,78 @@ std::optional<int> SkinDisplay::counterTopFor(const QString& name, int counterHe
     return std::nullopt;
 }
 
-bool SkinDisplay::loadPicture(const QString& path, QImage& into) const
+QImage SkinDisplay::readPicture(const QString& path)
 {
-    QImageReader reader(path);
-    QImage img = reader.read();
-    if (img.isNull()) return false;
-    img = img.convertToFormat(QImage::Format_RGB32);
-    if (img.size() != QSize(Size, Size)) {
-        // Region copies work in 600 x 600 coordinates; a picture of another size
-        // is placed at the top-left of a black one rather than read out of range.
-        QImage fitted = blackPicture();
-        QPainter p(&fitted);
-        p.drawImage(0, 0, img);
-        p.end();
-        img = fitted;
-    }
-    if (m_size != Size)
-        img = img.scaled(m_size, m_size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                  .convertToFormat(QImage::Format_RGB32);
-    into = img;
-    return true;
+    QImage img = readBitmap(path);
+    if (img.isNull() || img.size() == QSize(Size, Size)) return img;
+    // Region copies work in 600 x 600 coordinates; a picture of another size
+    // is placed at the top-left of a black one rather than read out of range.
+    QImage fitted = blackPicture();
+    QPainter p(&fitted);
+    p.drawImage(0, 0, img);
+    p.end();
+    return fitted;
+}
+
+QImage SkinDisplay::toDisplaySize(const QImage& picture) const
+{
+    if (m_size == Size) return picture;
+    return picture.scaled(m_size, m_size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+void SkinDisplay::finishScaling()
+{
+    if (m_scaling.valid()) m_scaling.get();
 }
 
 SkinLoadResult SkinDisplay::LoadSkin(const QString& name, int counterHeight)
 {
+    finishScaling();
     const QString folder = m_appFolder + QStringLiteral("/skins/") + name + QLatin1Char('/');
-    // Files are read one by one straight into the held pictures; a failure stops
-    // there and leaves the later pictures from the previous skin. What such a
-    // mix shows is not known ahead, so whole copies repaint everything.
-    const auto failed = [this] {
-        m_moving = QRect(0, 0, m_size, m_size);
-        return SkinLoadResult{};
-    };
+    const bool metronome = kindOf(name) == Skin::Metronome;
+
+    // The files in their order, with the picture each one replaces.
+    std::vector<std::pair<QString, QImage*>> files;
     for (int i = 0; i < Frames; ++i)
-        if (!loadPicture(folder + name + QString::number(i) + QStringLiteral(".bmp"),
-                         m_frames[std::size_t(i)]))
-            return failed();
-    if (!loadPicture(folder + name + QStringLiteral(".bmp"), m_blank)) return failed();
-    if (kindOf(name) == Skin::Metronome &&
-        !loadPicture(folder + QStringLiteral("metronome12.bmp"), m_frames[Frames]))
-        return failed();
+        files.emplace_back(folder + name + QString::number(i) + QStringLiteral(".bmp"),
+                           &m_frames[std::size_t(i)]);
+    files.emplace_back(folder + name + QStringLiteral(".bmp"), &m_blank);
+    if (metronome)
+        files.emplace_back(folder + QStringLiteral("metronome12.bmp"), &m_frames[Frames]);
+
+    std::vector<QImage> read;
+    for (const auto& [path, target] : files) {
+        QImage picture = readPicture(path);
+        if (picture.isNull()) {
+            // A failure stops here: the pictures read before it replace the
+            // old ones, the later ones stay. What such a mix shows is not
+            // known ahead, so whole copies repaint everything.
+            for (std::size_t i = 0; i < read.size(); ++i)
+                *files[i].second = toDisplaySize(read[i]);
+            m_moving = QRect(0, 0, m_size, m_size);
+            return {};
+        }
+        read.push_back(std::move(picture));
+    }
 
     m_skinName = name;
     m_skin = kindOf(name);
-    m_moving = differingArea();
+    // The blank picture is what the display shows now. The frames are only
+    // drawn once the clock runs: they are scaled to the display (when it is
+    // larger than the skin) and compared with the blank picture on a thread of
+    // their own meanwhile, and the first drawing waits for it.
+    m_blank = toDisplaySize(read[Frames]);
+    std::vector<QImage> frames(read.begin(), read.begin() + Frames);
+    if (metronome) frames.push_back(read.back());
+    read.clear();
+    auto scaleFrames = [this, frames = std::move(frames)] {
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            m_frames[i] = toDisplaySize(frames[i]);
+        m_moving = differingArea();
+    };
+    m_scaling = std::async(std::launch::async, std::move(scaleFrames));
+
     BlankRadar();
     std::optional<int> top = counterTopFor(name, counterHeight);
     if (top && m_size != Size) {
@@ -209,7 +244,11 @@ SkinLoadResult SkinDisplay::LoadSkin(const QString& name, int counterHeight)
 
 void SkinDisplay::copy(const QImage& from, const QRect& skinRect)
 {
-    const QRect r = onScreen(skinRect);
+    copyOnScreen(from, onScreen(skinRect));
+}
+
+void SkinDisplay::copyOnScreen(const QImage& from, const QRect& r)
+{
     // Straight row copies: both pictures are RGB32 of the same size, and this
     // runs twelve times a beat.
     const qsizetype bytes = qsizetype(r.width()) * 4;
@@ -218,17 +257,26 @@ void SkinDisplay::copy(const QImage& from, const QRect& skinRect)
                     std::size_t(bytes));
 }
 
+void SkinDisplay::copyWhole(const QImage& from)
+{
+    // Outside m_moving every frame is the blank picture, and so is the
+    // display (a load blanks it, and every copy since brought the same
+    // pixels there): copying the rest would change nothing.
+    copyOnScreen(from, m_moving);
+    emit changed(m_moving);
+}
+
 void SkinDisplay::DrawRadar(unsigned frame, const DrawState& state)
 {
     m_lastDrawnTick = int(frame);
     if (state.textOnly) return;
+    finishScaling();
     // Callers pass a tick count modulo 12; anything else would index past the
     // frames, so it is folded back into the beat.
     frame %= Frames;
 
     if (state.syncClient) {
-        copy(m_frames[frame], Whole);
-        emit changed(m_moving);
+        copyWhole(m_frames[frame]);
         return;
     }
 
@@ -260,13 +308,11 @@ void SkinDisplay::DrawRadar(unsigned frame, const DrawState& state)
         const long long k =
             numberIn(state.beatText) + (long long)numberIn(state.barText) * state.beatsPerBar;
         const unsigned shown = k % 2 == 0 ? frame : Frames - frame;
-        copy(m_frames[shown], Whole);
-        emit changed(m_moving);
+        copyWhole(m_frames[shown]);
         return;
     }
     case Skin::Other:
-        copy(m_frames[frame], Whole);
-        emit changed(m_moving);
+        copyWhole(m_frames[frame]);
         return;
     }
     emit changed(onScreen(changedRect));

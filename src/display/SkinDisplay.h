@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <future>
 #include <optional>
 
 namespace velmora {
@@ -45,11 +46,13 @@ public:
 
     // appFolder is the folder that holds "skins" (the executable's folder).
     explicit SkinDisplay(QString appFolder, QObject* parent = nullptr);
+    ~SkinDisplay() override;
 
     // The display's side in pixels on screen (600 unless the screen asks for a
     // larger one). Skins are drawn for 600 x 600; their pictures are scaled
-    // smoothly once, when a skin loads, and every region copy is scaled with
-    // them. Takes effect at the next LoadSkin.
+    // smoothly once, when a skin loads (the frames on a thread of their own,
+    // which the first drawing waits for), and every region copy is scaled
+    // with them. Takes effect at the next LoadSkin.
     void setDisplaySize(int pixels);
     int displaySize() const { return m_size; }
 
@@ -96,8 +99,15 @@ private:
         Other
     };
     static Skin kindOf(const QString& name);
-    bool loadPicture(const QString& path, QImage& into) const;
+    // A skin picture at the skin's size; null when it cannot be read.
+    static QImage readPicture(const QString& path);
+    QImage toDisplaySize(const QImage& picture) const;
+    // Waits until the frames of the last load are scaled.
+    void finishScaling();
     void copy(const QImage& from, const QRect& skinRect);
+    void copyOnScreen(const QImage& from, const QRect& displayRect);
+    // A whole frame: copies and repaints only where frames can differ.
+    void copyWhole(const QImage& from);
     // A rectangle of the 600 x 600 skin in display pixels, rounded outwards.
     QRect onScreen(const QRect& skinRect) const;
     // Where any frame differs from the blank picture, in display pixels.
@@ -114,6 +124,9 @@ private:
     // A copy of a whole frame changes nothing outside this rectangle, so only
     // it is repainted (found once per skin load).
     QRect m_moving;
+    // Scales the frames and finds m_moving after a load; nothing else reads or
+    // writes either until it has finished.
+    std::future<void> m_scaling;
 };
 
 } // namespace velmora

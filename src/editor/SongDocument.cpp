@@ -107,6 +107,11 @@ SongDocument::SongDocument(QObject* parent) : QObject(parent)
     connect(&m_undo, &QUndoStack::cleanChanged, this, &SongDocument::captionChanged);
 }
 
+SongDocument::~SongDocument()
+{
+    disconnect(&m_undo, nullptr, this, nullptr);
+}
+
 void SongDocument::AddInstruction(int bar, int beat, const QString& type, const QString& value)
 {
     m_undo.push(new AddRowCommand(m_table, EditorRow{positionText(bar, beat), type, value}));

@@ -24,6 +24,9 @@ class SongDocument : public QObject
     Q_OBJECT
 public:
     explicit SongDocument(QObject* parent = nullptr);
+    // The undo stack is destroyed after the fields and reports itself clean as it
+    // goes; by then nothing may hear from a half-destroyed document.
+    ~SongDocument() override;
 
     InstructionTable& table() { return m_table; }
     const InstructionTable& table() const { return m_table; }

@@ -82,7 +82,7 @@ FluidSynthOutput::~FluidSynthOutput()
 
 QString FluidSynthOutput::name() const
 {
-    return QStringLiteral("Built-in Synthesizer");
+    return QStringLiteral("Built-in synthesizer");
 }
 
 QStringList FluidSynthOutput::soundFontCandidates()
@@ -276,6 +276,13 @@ void FluidSynthOutput::sendMessageAt(std::span<const std::uint8_t> message, Time
     if (!m_synth || !m_rendersTimeline || start == UnknownStart) return sendMessage(message);
     const double frame = double(steadyNs(due) - start) * sampleRate() / 1e9 + m_leadFrames;
     m_renderer->schedule(message, frame);
+}
+
+OutputFault FluidSynthOutput::openFault() const
+{
+    // Without a synth no soundfont could be found or loaded; with one, only
+    // the audio output can be missing.
+    return m_synth ? OutputFault::NoAudioDevice : OutputFault::NoSoundFont;
 }
 
 void FluidSynthOutput::sendMessage(std::span<const std::uint8_t> message)

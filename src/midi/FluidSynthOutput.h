@@ -85,6 +85,7 @@ public:
 
 protected:
     bool openDevice() override;
+    OutputFault openFault() const override;
     void sendMessage(std::span<const std::uint8_t> message) override;
     void sendMessageAt(std::span<const std::uint8_t> message, TimePoint due) override;
 

@@ -6,7 +6,9 @@ bool MidiOutput::open()
 {
     std::lock_guard lock(m_mutex);
     ++m_openCount;
-    return openDevice();
+    const bool opened = openDevice();
+    m_fault = opened ? OutputFault::None : openFault();
+    return opened;
 }
 
 void MidiOutput::close()

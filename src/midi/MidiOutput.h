@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <bitset>
 #include <chrono>
 #include <cstdint>
@@ -10,6 +11,16 @@
 #include <span>
 
 namespace velmora {
+
+// Why an output gives no sound.
+enum class OutputFault
+{
+    None,          // it opened
+    Unavailable,   // it could not be opened (held by another program, unplugged)
+    NoAudioDevice, // a synthesizer without an audio device to sound through
+    NoSoundFont,   // a synthesizer without a soundfont to sound with
+    PortGone,      // a MIDI port that is no longer there
+};
 
 // One MIDI output device. The stream player sends from its own thread while the
 // user-interface thread probes, resets and opens, so send() and allNotesOff()
@@ -36,6 +47,9 @@ public:
     bool open();
     void close();
     int openCount() const;
+    // Why the last open() failed; None after one that succeeded, and before the
+    // first. Any thread may ask.
+    OutputFault fault() const { return m_fault.load(); }
 
     using TimePoint = std::chrono::steady_clock::time_point;
 
@@ -58,6 +72,8 @@ protected:
     // Called with the output's lock held.
     virtual bool openDevice() = 0;
     virtual void closeDevice() {}
+    // What a failed openDevice() means for this kind of output.
+    virtual OutputFault openFault() const { return OutputFault::Unavailable; }
     virtual void sendMessage(std::span<const std::uint8_t> message) = 0;
     virtual void sendMessageAt(std::span<const std::uint8_t> message, TimePoint due);
 
@@ -67,6 +83,7 @@ private:
 
     mutable std::mutex m_mutex;
     int m_openCount = 0;
+    std::atomic<OutputFault> m_fault{OutputFault::None};
     std::array<std::bitset<128>, 16> m_sounding;
     std::bitset<16> m_sustained;
 };

@@ -48,4 +48,10 @@ bool MidiSystem::probe(int id) const
     return opened;
 }
 
+OutputFault MidiSystem::fault(int id) const
+{
+    const MidiOutput* device = output(id);
+    return device ? device->fault() : OutputFault::Unavailable;
+}
+
 } // namespace velmora

@@ -35,6 +35,9 @@ public:
     // Opens the device for plain output and closes it again; true when the
     // open succeeded. This is what the generator's availability check asks.
     bool probe(int id) const;
+    // Why a device gave no sound at its last open (see MidiOutput::fault);
+    // Unavailable for an identifier outside the list.
+    OutputFault fault(int id) const;
 
     // Generators number themselves from 1 upward.
     int takeInstanceNumber() { return m_nextInstance++; }

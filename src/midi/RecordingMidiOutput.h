@@ -33,18 +33,26 @@ public:
     std::size_t messageCount() const;
     void clear();
 
-    void setAvailable(bool available) { m_available = available; }
+    // A refused open reports `refusal` as its fault, standing in for the
+    // causes of a real output.
+    void setAvailable(bool available, OutputFault refusal = OutputFault::Unavailable)
+    {
+        m_refusal = refusal;
+        m_available = available;
+    }
     // How often the device has been opened, counting refused attempts.
     int openAttempts() const { return m_openAttempts; }
 
 protected:
     bool openDevice() override;
+    OutputFault openFault() const override { return m_refusal; }
     void sendMessage(std::span<const std::uint8_t> message) override;
     void sendMessageAt(std::span<const std::uint8_t> message, TimePoint due) override;
 
 private:
     QString m_name;
     std::atomic<bool> m_available{true};
+    std::atomic<OutputFault> m_refusal{OutputFault::Unavailable};
     std::atomic<int> m_openAttempts{0};
     mutable std::mutex m_recordMutex;
     std::vector<Message> m_messages;

@@ -24,6 +24,7 @@ public:
 
 protected:
     bool openDevice() override;
+    OutputFault openFault() const override { return OutputFault::PortGone; }
     void sendMessage(std::span<const std::uint8_t> message) override;
 
 private:

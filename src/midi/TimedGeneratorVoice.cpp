@@ -2,6 +2,7 @@
 
 #include "MidiGen.h"
 #include "MidiSystem.h"
+#include "SoundStatus.h"
 
 namespace velmora {
 
@@ -53,15 +54,23 @@ void TimedGeneratorVoice::SetInstrument(int instrument)
 bool TimedGeneratorVoice::laneReady()
 {
     const int device = m_generator.Device();
-    if (m_lane.isOpen() && device == m_laneDevice) return true;
+    if (m_lane.isOpen() && device == m_laneDevice) {
+        if (m_status) m_status->playFinished(true, OutputFault::None);
+        return true;
+    }
     if (m_lane.isOpen()) m_lane.close();
     const auto now = std::chrono::steady_clock::now();
     if (now < m_nextOpenAttempt) return false;
     if (m_system.owner() != 0 && m_system.owner() != m_generator.instanceNumber()) return false;
-    if (!m_lane.open(device)) {
-        m_nextOpenAttempt = now + OpenRetryInterval;
-        return false;
-    }
+    const bool opened = openLane(device);
+    if (!opened) m_nextOpenAttempt = now + OpenRetryInterval;
+    if (m_status) m_status->playFinished(opened, m_system.fault(device));
+    return opened;
+}
+
+bool TimedGeneratorVoice::openLane(int device)
+{
+    if (!m_lane.open(device)) return false;
     m_laneDevice = device;
     m_system.setOwner(m_generator.instanceNumber());
     m_lane.setTimeDivision(TimeDivision);
@@ -98,6 +107,13 @@ void TimedGeneratorVoice::prepareBeats(int barVolume, int beatVolume)
     std::lock_guard lock(m_mutex);
     m_barBeat = std::move(bar);
     m_beat = std::move(beat);
+}
+
+void TimedGeneratorVoice::releaseBeats()
+{
+    m_lane.close();
+    m_nextOpenAttempt = {};
+    m_recipe = {};
 }
 
 void TimedGeneratorVoice::soundBeatAt(bool barBeat, double atMs)

@@ -1,6 +1,7 @@
 #include "AutomaticPlaylist.h"
 
 #include "PlaylistModel.h"
+#include "ReplacementFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,9 @@ QString besideExecutable(const QString& appDir)
 // Copies the file the exit's save would replace. Returns the error of the copy.
 std::optional<QString> keepCopy(const QString& path, const QString& backup)
 {
+    // Copying a pipe would wait for a writer, and a device is not the user's list.
+    if (const auto kind = specialFileKind(path))
+        return QStringLiteral("it is %1, not an ordinary file").arg(*kind);
     if (QFile::exists(backup) && !QFile::remove(backup)) {
         return QStringLiteral("the older copy there could not be removed");
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "MidiOutput.h"
+#include "SoundStatus.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -25,6 +28,8 @@ public:
     virtual quint32 Loops() const = 0;
     virtual void SetLoops(quint32 loops) = 0;
     virtual bool Play() = 0;
+    // Why the selected device gave no sound at its last try.
+    virtual OutputFault fault() const { return OutputFault::None; }
 };
 
 // Adapts a generator (TMidiGen) and a device list (velmora::MidiSystem) that
@@ -38,7 +43,11 @@ public:
     }
 
     int deviceCount() const override { return int(m_devices.deviceCount()); }
-    QString deviceName(int id) const override { return m_devices.deviceName(id); }
+    // A synthesizer without an audio output says so in the list.
+    QString deviceName(int id) const override
+    {
+        return deviceLabel(m_devices.deviceName(id), m_devices.fault(id));
+    }
     bool MidiAvailable() override { return m_generator.MidiAvailable(); }
     bool SetDevice(int id) override { return m_generator.SetDevice(id); }
     void SetInstrument(int instrument) override { m_generator.SetInstrument(instrument); }
@@ -47,6 +56,7 @@ public:
     quint32 Loops() const override { return m_generator.Loops(); }
     void SetLoops(quint32 loops) override { m_generator.SetLoops(loops); }
     bool Play() override { return m_generator.Play(); }
+    OutputFault fault() const override { return m_devices.fault(m_generator.Device()); }
 
 private:
     Generator& m_generator;

@@ -2,7 +2,8 @@
 
 #include "SettingsValues.h"
 
-#include <QSettings>
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <memory>
@@ -10,14 +11,19 @@
 
 namespace velmora {
 
-// Reads and writes the thirteen settings through a QSettings that the caller
-// opens: the application passes the per-user store of "Quorvane"/"Velmora",
-// tests pass an INI file in a temporary folder.
+// The thirteen settings in a small text file: a "[General]" line, then one
+// "Name=value" line per setting, numbers in decimal, booleans as 1 or 0, texts
+// quoted and escaped where they need it. It is the form Qt's INI files take, so
+// files written by earlier versions (through QSettings) read the same, and
+// QSettings can still read ours.
 //
-// Values that are missing keep their defaults. A value that cannot be read as
-// its type (a font size of "abc", a colour of "aqua") is treated as missing,
-// because the store may have been edited by hand and one bad line must not
-// cost the user the other twelve. Positions are NOT range-checked here: the
+// The file is read as plain text and nothing else: serialized values
+// ("@Variant(...)", "@ByteArray(...)" and the like) are never decoded, a file
+// larger than MaxFileBytes is not read at all, and lines that are not one of the
+// thirteen are skipped (and dropped at the next save). Values that are missing,
+// cannot be read as their type or lie outside what the window can use keep their
+// defaults, because one bad line must not cost the user the other twelve.
+// Positions (device, instrument, volumes) are NOT range-checked here: the
 // dialog's lists and sliders decide what an out-of-range position means.
 class SettingsStore
 {
@@ -37,15 +43,35 @@ public:
     static constexpr const char* Skin = "Skin";
     static constexpr const char* DoubleFont = "DoubleFont";
 
+    // Thirteen values take a few hundred bytes; a file a hundred times that size
+    // is not a settings file.
+    static constexpr qint64 MaxFileBytes = 64 * 1024;
+    // Font and skin names longer than this are not names.
+    static constexpr int MaxNameLength = 256;
+
+    explicit SettingsStore(QString path);
+
     // The application's store: the user's configuration folder, organisation
     // "Quorvane", application "Velmora" (~/.config/Quorvane/Velmora.conf).
-    static std::unique_ptr<QSettings> openUserStore();
+    static std::unique_ptr<SettingsStore> openUserStore();
 
-    static SettingsValues load(QSettings& store);
+    const QString& fileName() const { return m_path; }
 
-    // Writes all thirteen values and flushes the store. Returns an error text
-    // for the user when the store could not be written, nothing on success.
-    static std::optional<QString> save(QSettings& store, const SettingsValues& values);
+    // The stored values; defaults for a file that is missing, unreadable or
+    // refused.
+    SettingsValues load() const;
+
+    // Writes all thirteen values, creating the folder when needed; the old file
+    // is replaced only by a complete new one. Returns an error text for the user
+    // when the store could not be written, nothing on success.
+    std::optional<QString> save(const SettingsValues& values) const;
+
+    // The file's text and back.
+    static SettingsValues parse(QByteArrayView text);
+    static QByteArray format(const SettingsValues& values);
+
+private:
+    QString m_path;
 };
 
 } // namespace velmora

@@ -68,7 +68,7 @@ QSlider* makeVolumeSlider(QWidget* parent, const QString& hint)
 
 } // namespace
 
-TSettingsForm::TSettingsForm(QSettings& store, velmora::LiveSettings& live,
+TSettingsForm::TSettingsForm(velmora::SettingsStore& store, velmora::LiveSettings& live,
                              velmora::SettingsHost& host, velmora::SettingsMidi& midi,
                              const QString& runtimeDir, QWidget* parent)
     : QDialog(parent), m_store(store), m_live(live), m_host(host), m_midi(midi),
@@ -118,6 +118,9 @@ void TSettingsForm::buildControls()
     m_devicesBox = new QComboBox(m_midiBox);
     m_devicesBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_devicesBox->setMinimumContentsLength(16);
+    // A first run that found no device that opens selects none: the beats go
+    // to the default device.
+    m_devicesBox->setPlaceholderText(tr("(default device)"));
     auto* devicesLabel = new QLabel(tr("Choose MIDI device:"), m_midiBox);
     devicesLabel->setBuddy(m_devicesBox);
     m_instrumentsBox = new QComboBox(m_midiBox);
@@ -264,6 +267,7 @@ void TSettingsForm::buildControls()
     // Choices act when the user makes them; the loading code calls the same
     // handlers itself where a stored value must reach the generator.
     connect(m_devicesBox, &QComboBox::activated, this, &TSettingsForm::DevicesBoxChange);
+    connect(m_devicesBox, &QComboBox::activated, this, &TSettingsForm::deviceChosen);
     connect(m_instrumentsBox, &QComboBox::activated, this, &TSettingsForm::InstrumentsBoxChange);
     connect(m_skinBox, &QComboBox::activated, this, &TSettingsForm::SkinBoxChange);
     connect(m_beatVol, &QSlider::valueChanged, this, &TSettingsForm::BeatVolChange);
@@ -289,6 +293,7 @@ void TSettingsForm::FormCreate()
     fillDevices();
     LoadSettings();
     pruneSkins();
+    refreshDeviceNames(); // the first run's search has tried the devices
 }
 
 void TSettingsForm::fillDevices()
@@ -299,9 +304,15 @@ void TSettingsForm::fillDevices()
         m_devicesBox->addItem(m_midi.deviceName(id));
 }
 
+void TSettingsForm::refreshDeviceNames()
+{
+    for (int id = 0; id < m_devicesBox->count(); ++id)
+        m_devicesBox->setItemText(id, m_midi.deviceName(id));
+}
+
 void TSettingsForm::LoadSettings()
 {
-    const SettingsValues v = velmora::SettingsStore::load(m_store);
+    const SettingsValues v = m_store.load();
 
     // The store only overrides the lyrics font the dialog starts with.
     QFont font = m_live.lyricsFont();
@@ -409,7 +420,7 @@ void TSettingsForm::pruneSkins()
 bool TSettingsForm::SaveSettings()
 {
     m_saved = true;
-    if (const auto error = velmora::SettingsStore::save(m_store, currentValues())) {
+    if (const auto error = m_store.save(currentValues())) {
         m_host.reportError(*error);
         return false;
     }
@@ -475,6 +486,7 @@ bool TSettingsForm::eventFilter(QObject* watched, QEvent* event)
 
 void TSettingsForm::FormShow()
 {
+    refreshDeviceNames();
     m_host.setMainWindowEnabled(false);
     m_devicesBox->setFocus();
 }
@@ -509,16 +521,21 @@ void TSettingsForm::BeatVolChange()
                       velmora::volumeOfPosition(m_barVol->value()));
 }
 
-QString TSettingsForm::midiUnavailableText()
+QString TSettingsForm::midiUnavailableText(velmora::OutputFault cause)
 {
-    return tr("MIDI is not available on selected device!") + QLatin1Char('\r') +
-           tr("Try to close other MIDI software or setup your device.");
+    QString text = tr("MIDI is not available on selected device!") + QLatin1Char('\r') +
+                   tr("Try to close other MIDI software or setup your device.");
+    if (cause != velmora::OutputFault::None)
+        text += QLatin1Char('\n') + velmora::faultSentence(cause);
+    return text;
 }
 
 void TSettingsForm::TestButtonClick()
 {
     if (!m_midi.MidiAvailable()) {
-        QMessageBox::critical(this, tr("Error"), midiUnavailableText(), QMessageBox::Ok);
+        refreshDeviceNames();
+        QMessageBox::critical(this, tr("Error"), midiUnavailableText(m_midi.fault()),
+                              QMessageBox::Ok);
         return;
     }
     // Three one-second notes of the current instrument; the generator's own

@@ -17,12 +17,12 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QSettings;
 class QSlider;
 
 namespace velmora {
 class LyricsFontDialog;
-}
+class SettingsStore;
+} // namespace velmora
 
 // The settings dialog: it loads the stored settings into the live settings at
 // start-up, edits them while the application runs, and stores them at exit.
@@ -45,9 +45,9 @@ public:
     // reset at the start of the main window's destructor), never as a Qt child
     // deleted after the main window's own destructor has run. A parentless
     // dialog also keeps it out of the main window's disabling (see SettingsHost).
-    TSettingsForm(QSettings& store, velmora::LiveSettings& live, velmora::SettingsHost& host,
-                  velmora::SettingsMidi& midi, const QString& runtimeDir,
-                  QWidget* parent = nullptr);
+    TSettingsForm(velmora::SettingsStore& store, velmora::LiveSettings& live,
+                  velmora::SettingsHost& host, velmora::SettingsMidi& midi,
+                  const QString& runtimeDir, QWidget* parent = nullptr);
     ~TSettingsForm() override;
 
     void LoadSettings();
@@ -93,8 +93,8 @@ public:
     void ExtremeClick();
 
     // The test sound's error text; the two sentences are joined by a single
-    // carriage return.
-    static QString midiUnavailableText();
+    // carriage return. With a known cause, the cause follows on a line of its own.
+    static QString midiUnavailableText(velmora::OutputFault cause = velmora::OutputFault::None);
 
     // --- controls -------------------------------------------------------------
     QComboBox* DevicesBox() const { return m_devicesBox; }
@@ -117,6 +117,10 @@ public:
     QRadioButton* Extreme() const { return m_extreme; }
     velmora::LyricsFontDialog* FontDialog() const { return m_fontDialog; }
 
+Q_SIGNALS:
+    // The user chose another device (not the choice made while loading).
+    void deviceChosen(int id);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -126,12 +130,15 @@ private:
     void buildControls();
     void FormCreate();
     void fillDevices();
+    // The list's entries say which devices have no audio output, as far as
+    // their last try knows.
+    void refreshDeviceNames();
     void pruneSkins();
     void selectDeviceBySearch();
     void showFontOnButton();
     QPixmap previewFor(const QString& skinName) const;
 
-    QSettings& m_store;
+    velmora::SettingsStore& m_store;
     velmora::LiveSettings& m_live;
     velmora::SettingsHost& m_host;
     velmora::SettingsMidi& m_midi;

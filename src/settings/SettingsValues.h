@@ -32,6 +32,10 @@ constexpr int volumeOfPosition(int position)
 struct SettingsValues
 {
     static constexpr int DefaultFontSize = 36;
+    // Sizes in points the lyric line can take: the font dialog offers no more
+    // than 512, and the line is laid out at twice the size.
+    static constexpr int MinFontSize = 1;
+    static constexpr int MaxFontSize = 512;
     // 0x00BBGGRR: blue and green full, red 0 (aqua).
     static constexpr std::uint32_t DefaultFontColor = 0xFFFF00;
     // Slider positions, as stored; the volumes are 30 for beats and 70 for bar beats.
@@ -55,6 +59,8 @@ struct SettingsValues
     int barVolume = DefaultBarVolume;
     QString skin = QStringLiteral("metronome");
     bool doubleFont = true;
+
+    friend bool operator==(const SettingsValues&, const SettingsValues&) = default;
 };
 
 // The lyrics font before the store is read: the default face and size, bold.

@@ -1,4 +1,7 @@
 // The real application, as a desktop's logout or a service manager ends it.
+#include "PlaylistFile.h"
+
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
@@ -8,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -26,12 +30,33 @@ bool catches(qint64 pid, int signal)
     return false;
 }
 
+// A folder of its own for the application: the executable (hard-linked, or
+// copied where that is not possible) with links to the folders it reads
+// beside it, so "playlist.xmp" is written here and not beside the build's copy.
+bool installInto(const QString& folder)
+{
+    const QDir runtime(QStringLiteral(VELMORA_RUNTIME_DIR));
+    const QString exe = runtime.filePath(QStringLiteral("velmora"));
+    const QString target = QDir(folder).filePath(QStringLiteral("velmora"));
+    if (::link(QFile::encodeName(exe).constData(), QFile::encodeName(target).constData()) != 0 &&
+        !QFile::copy(exe, target))
+        return false;
+    for (const QString& sub : runtime.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (!QFile::link(runtime.filePath(sub), QDir(folder).filePath(sub))) return false;
+    return true;
+}
+
 } // namespace
 
-TEST(Application, TerminationSignalsCloseItTheNormalWayAndSaveTheSettings)
+TEST(Application, TerminationSignalsCloseItTheNormalWayAndSaveSettingsAndPlaylist)
 {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         QTemporaryDir home;
+        QTemporaryDir installed(QStringLiteral(VELMORA_RUNTIME_DIR "/../signal-test-XXXXXX"));
+        ASSERT_TRUE(installInto(installed.path()));
+        const QString playlist = installed.filePath(QStringLiteral("playlist.xmp"));
+        ASSERT_FALSE(QFile::exists(playlist));
+
         QProcess app;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
@@ -43,15 +68,24 @@ TEST(Application, TerminationSignalsCloseItTheNormalWayAndSaveTheSettings)
                    home.filePath(QStringLiteral("copy")));
         app.setProcessEnvironment(env);
         app.setWorkingDirectory(home.path()); // started from elsewhere
-        app.start(QStringLiteral(VELMORA_RUNTIME_DIR "/velmora"), {});
+        app.start(installed.filePath(QStringLiteral("velmora")), {});
         ASSERT_TRUE(app.waitForStarted());
         ASSERT_TRUE(QTest::qWaitFor([&] { return catches(app.processId(), signal); }, 30000));
         ::kill(pid_t(app.processId()), signal);
         ASSERT_TRUE(app.waitForFinished(30000)) << signal;
         EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << signal;
         EXPECT_EQ(app.exitCode(), 0) << signal;
+
         QSettings store(home.filePath(QStringLiteral("config/Quorvane/Velmora.conf")),
                         QSettings::IniFormat);
         EXPECT_EQ(store.allKeys().size(), 13) << signal;
+        // The first run's playlist (the demo songs) is kept for the next run.
+        const velmora::PlaylistReadResult saved = velmora::readPlaylistFile(playlist);
+        EXPECT_EQ(saved.status, velmora::PlaylistReadStatus::Complete) << signal;
+        EXPECT_EQ(saved.entries.size(), QDir(QStringLiteral(VELMORA_RUNTIME_DIR "/songs"))
+                                            .entryList({QStringLiteral("*.xms")}, QDir::Files)
+                                            .size())
+            << signal;
+        EXPECT_FALSE(saved.entries.isEmpty()) << signal;
     }
 }

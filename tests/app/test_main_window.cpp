@@ -1,18 +1,22 @@
 #include "Artwork.h"
 #include "BeatClock.h"
+#include "BeatEngine.h"
 #include "LiveSettings.h"
-#include "TempoPanel.h"
 #include "MainUnit.h"
 #include "MidiGen.h"
 #include "MidiSystem.h"
+#include "Pictures.h"
 #include "QStringPrinter.h"
 #include "RecordingMidiOutput.h"
+#include "SoundStatus.h"
+#include "TempoPanel.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -30,7 +34,9 @@ protected:
     {
         QDir::setCurrent(elsewhere.path());
         std::vector<std::unique_ptr<velmora::MidiOutput>> outputs;
-        outputs.push_back(std::make_unique<velmora::RecordingMidiOutput>());
+        auto recorder = std::make_unique<velmora::RecordingMidiOutput>();
+        output = recorder.get();
+        outputs.push_back(std::move(recorder));
         system = std::make_unique<velmora::MidiSystem>(std::move(outputs));
         form = std::make_unique<TMainForm>(*system, live, QStringLiteral(VELMORA_RUNTIME_DIR));
         form->LoadSkin(QStringLiteral("metronome"));
@@ -48,9 +54,23 @@ protected:
     // Through the window, as the system delivers keys: the window passes them on
     // to the focused control.
     void key(Qt::Key k) { QTest::keyClick(form->windowHandle(), k); }
+    // Pixels of one colour where the counter shows the bar number, as the
+    // screen would show them.
+    int figurePixels(QColor color) const
+    {
+        QWidget* counter = form->BarPanel();
+        const QImage shown =
+            counter->grab(counter->findChild<QWidget*>("BarLabel")->geometry()).toImage();
+        int n = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                n += shown.pixelColor(x, y) == color;
+        return n;
+    }
 
     QTemporaryDir elsewhere;
     velmora::LiveSettings live;
+    velmora::RecordingMidiOutput* output = nullptr;
     std::unique_ptr<velmora::MidiSystem> system;
     std::unique_ptr<TMainForm> form;
 };
@@ -306,6 +326,26 @@ TEST_F(MainWindowTest, TapTempoAndTheArrowKeys)
     form->clock().setPlayMode(PlayMode::Free);
 }
 
+TEST_F(MainWindowTest, TheTapButtonTapsWithTheMouse)
+{
+    auto* tap = child<QPushButton>("TapLabel");
+    ASSERT_NE(tap, nullptr);
+    EXPECT_EQ(tap->toolTip(), "Tap the tempo (T)");
+    form->clock().SetTempo(100);
+    QTest::mouseClick(tap, Qt::LeftButton);
+    EXPECT_EQ(form->clock().Tempo(), 100); // one tap is no tempo yet
+    QTest::mouseClick(tap, Qt::LeftButton);
+    EXPECT_EQ(form->clock().Tempo(), 240); // two at once: the fastest tempo
+    EXPECT_EQ(child<QComboBox>("TempoBox")->currentText(), "=Custom (240 bpm)=");
+    // A follower's tempo is the server's.
+    form->clock().SetTempo(100);
+    form->clock().setPlayMode(velmora::PlayMode::SyncClient);
+    QTest::mouseClick(tap, Qt::LeftButton);
+    QTest::mouseClick(tap, Qt::LeftButton);
+    EXPECT_EQ(form->clock().Tempo(), 100);
+    form->clock().setPlayMode(velmora::PlayMode::Free);
+}
+
 TEST_F(MainWindowTest, APausedMetronomeSaysSoAndKeepsItsControls)
 {
     auto* pauseMark = child<QLabel>("PauseMark");
@@ -320,15 +360,12 @@ TEST_F(MainWindowTest, APausedMetronomeSaysSoAndKeepsItsControls)
     EXPECT_TRUE(form->controlsShown()); // pausing brings the controls back
     form->HideTimerTimer();
     EXPECT_TRUE(form->controlsShown()); // and they stay while paused
-    // The counter is dimmed: its figures are no longer full lime.
-    const QImage counter = form->BarPanel()->grab().toImage();
-    bool fullLime = false;
-    for (int y = 0; y < counter.height(); ++y)
-        for (int x = 0; x < counter.width(); ++x)
-            fullLime = fullLime || counter.pixelColor(x, y) == QColor(0, 255, 0);
-    EXPECT_FALSE(fullLime);
+    // The counter is dimmed: its figures are drawn, no longer in full lime.
+    EXPECT_EQ(figurePixels(QColor(0, 255, 0)), 0);
+    EXPECT_GT(figurePixels(QColor(0x2E, 0x7A, 0x2E)), 100);
     form->PauseLabelClick();
     EXPECT_FALSE(pauseMark->isVisible());
+    EXPECT_GT(figurePixels(QColor(0, 255, 0)), 100);
 }
 
 TEST_F(MainWindowTest, TheTempoReadsUnderTheCounter)
@@ -336,15 +373,32 @@ TEST_F(MainWindowTest, TheTempoReadsUnderTheCounter)
     auto* readout = child<QLabel>("TempoReadout");
     ASSERT_NE(readout, nullptr);
     EXPECT_EQ(readout->text(), "♩ = 120  ·  4/4");
+    const auto limePixels = [&] {
+        const QImage shown = readout->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                n += shown.pixelColor(x, y) == QColor(0, 255, 0);
+        return n;
+    };
+    const QImage at120 = readout->grab().toImage();
+    EXPECT_GT(limePixels(), 50);
     form->clock().setTimeSignature(6, 8);
     form->clock().SetTempo(90);
     EXPECT_EQ(readout->text(), "♩ = 90  ·  6/8");
     EXPECT_TRUE(readout->isVisible());
+    EXPECT_NE(readout->grab().toImage(), at120); // what shows follows the text
+    EXPECT_GT(limePixels(), 50);
     EXPECT_EQ(readout->y(), form->BarPanel()->geometry().bottom() + 4);
     key(Qt::Key_F7);
     EXPECT_FALSE(readout->isVisible()); // the lyrics fill the screen
     key(Qt::Key_F7);
     EXPECT_TRUE(readout->isVisible());
+    // A follower shows the tempo the server's replies set.
+    form->clock().setPlayMode(velmora::PlayMode::SyncClient);
+    form->clock().SetTempo(132);
+    EXPECT_EQ(readout->text(), "♩ = 132  ·  6/8");
+    form->clock().setPlayMode(velmora::PlayMode::Free);
 }
 
 TEST_F(MainWindowTest, F7TogglesTextOnlyLikeTheMenuItem)
@@ -456,4 +510,87 @@ TEST_F(MainWindowTest, TicksAnimateTheDisplayAndStoppingBlanksIt)
               frame0.pixel(150, 150));
     form->clock().StopLabelClick();
     EXPECT_EQ(form->displayImage(), blank);
+}
+
+TEST_F(MainWindowTest, WithoutAnOutputTheSoundSwitchSaysWhyAndAPlayTellsOnce)
+{
+    using velmora::OutputFault;
+    const auto picture = [](std::string_view file) {
+        return velmora::loadPicture(QStringLiteral(VELMORA_RUNTIME_DIR), file).toImage();
+    };
+    const auto shows = [&](QLabel* label, std::string_view file) {
+        return label->pixmap().toImage() == picture(file);
+    };
+    auto* sound = child<QLabel>("Sound");
+    auto* notice = child<QLabel>("SoundNotice");
+    ASSERT_NE(notice, nullptr);
+    QWidget settingsWindow;
+    form->setCommandWindow(TMainForm::CommandWindow::Settings, &settingsWindow);
+    EXPECT_TRUE(shows(sound, velmora::artwork::SoundOnFile));
+    EXPECT_FALSE(notice->isVisible());
+
+    // An output that fails to open, as the built-in synthesizer does on a
+    // machine without an audio device.
+    output->setAvailable(false, OutputFault::NoAudioDevice);
+    const auto beats = [&](int ticks) {
+        for (int i = 0; i < ticks; ++i)
+            form->clock().TimerTimer();
+    };
+    form->clock().PlayLabelClick();
+    beats(2); // tick 1 plays the opening beat
+    EXPECT_TRUE(shows(sound, velmora::artwork::SoundSilentFile));
+    EXPECT_EQ(sound->toolTip(),
+              "No audio output: no audio device could be opened\nToggle Sound Enabled");
+    ASSERT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().contains("No audio device could be opened."));
+    EXPECT_TRUE(notice->text().contains("Settings"));
+    // A click on the notice opens the settings; the silent beats after it tell
+    // nobody again.
+    QTest::mouseClick(notice, Qt::LeftButton);
+    EXPECT_TRUE(settingsWindow.isVisible());
+    EXPECT_FALSE(notice->isVisible());
+    settingsWindow.hide();
+    beats(48);
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_EQ(output->messageCount(), 0u);
+
+    // Switched off, the switch shows the user's choice.
+    form->SoundClick();
+    EXPECT_TRUE(shows(sound, velmora::artwork::SoundOffFile));
+    EXPECT_EQ(sound->toolTip(), "Toggle Sound Enabled");
+    form->SoundClick();
+    EXPECT_TRUE(shows(sound, velmora::artwork::SoundSilentFile));
+
+    // The output comes back: a beat within the retry interval (a second) is
+    // heard and the switch says so.
+    output->setAvailable(true);
+    QTest::qWait(1100);
+    beats(12);
+    EXPECT_TRUE(shows(sound, velmora::artwork::SoundOnFile));
+    EXPECT_EQ(sound->toolTip(), "Toggle Sound Enabled");
+    // The beats sound from the timer's thread at their times.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return output->messageCount() > 0; }, 3000));
+
+    // A later silence (a port unplugged while stopped) is told again at the
+    // next start, with its own cause.
+    form->clock().StopLabelClick();
+    output->setAvailable(false, OutputFault::PortGone);
+    form->clock().PlayLabelClick();
+    beats(12);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().contains("The MIDI port is gone."));
+    form->clock().StopLabelClick();
+    form->setCommandWindow(TMainForm::CommandWindow::Settings, nullptr);
+}
+
+TEST_F(MainWindowTest, TryingTheOutputAtStartShowsTheStateWithoutANotice)
+{
+    output->setAvailable(false, velmora::OutputFault::NoSoundFont);
+    auto* sound = child<QLabel>("Sound");
+    form->engine().checkOutput(); // on a thread of its own; the answer comes back here
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return sound->toolTip().startsWith("No audio output"); }, 5000));
+    EXPECT_EQ(sound->toolTip(),
+              "No audio output: no General MIDI soundfont was found\nToggle Sound Enabled");
+    EXPECT_FALSE(child<QLabel>("SoundNotice")->isVisible());
 }

@@ -61,6 +61,8 @@ public:
     {
         sounded.push_back({barBeat, atMs, clock ? clock->now : atMs});
     }
+    int released = 0;
+    void releaseBeats() override { ++released; }
 };
 
 // Records what the clock asks of the note generator.

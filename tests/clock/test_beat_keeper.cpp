@@ -154,13 +154,16 @@ TEST(BeatKeeper, KeepsEachTickOnceAndStartsAfreshWithEveryRun)
     ASSERT_EQ(k.beats.sounded.size(), 4u);
     EXPECT_DOUBLE_EQ(k.beats.sounded.back().atMs, Start + 350.0);
 
-    k.clock.PlayLabelClick(); // stop
+    EXPECT_EQ(k.beats.released, 0);
+    k.clock.PlayLabelClick(); // stop: the device may be let go, once
+    EXPECT_EQ(k.beats.released, 1);
     k.keeper.keep({36, 0, Start + 360.0, 10.0});
     k.clock.PlayLabelClick(); // a new run: its ticks are numbered from 0 again
     k.keeper.keep({0, 0, Start + 1000.0, 10.0});
     k.keeper.keep({1, 0, Start + 1010.0, 10.0});
     ASSERT_EQ(k.beats.sounded.size(), 5u);
     EXPECT_TRUE(k.beats.sounded.back().barBeat); // the opening beat
+    EXPECT_EQ(k.beats.released, 1);
 }
 
 namespace {

@@ -73,6 +73,7 @@ TEST(Artwork, PanelPicturesHaveTheirSizes)
                              {SysImageFile, SysPanelSize},
                              {SoundOnFile, SoundSize},
                              {SoundOffFile, SoundSize},
+                             {SoundSilentFile, SoundSize},
                              {SyncImageFile, SyncSize},
                              {TempoPanelFile, TempoPanelSize},
                              {SettingsStripFile, SettingsStripSize},

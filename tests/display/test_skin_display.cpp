@@ -450,3 +450,28 @@ TEST(SkinDisplay, AWholeFrameRepaintsOnlyWhereTheSkinMoves)
         }
     }
 }
+
+TEST(SkinDisplay, OnALargerDisplayEveryPictureIsTheSkinsPictureScaledSmoothly)
+{
+    // Frames are scaled away from the window's thread; drawing right after a
+    // load, or loading again before they are done, must still show the
+    // frames of the skin last loaded.
+    SkinFolder skins;
+    skins.write("neon", 1);
+    skins.write("glow", 2);
+    const auto scaled = [](QRgb colour) {
+        QImage img(600, 600, QImage::Format_RGB32);
+        img.fill(colour);
+        return img.scaled(810, 810, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    SkinDisplay d(skins.root.path());
+    d.setDisplaySize(810);
+    ASSERT_TRUE(d.LoadSkin("neon", 73).loaded);
+    ASSERT_TRUE(d.LoadSkin("glow", 73).loaded);
+    EXPECT_EQ(d.image(), scaled(blankColour(2)));
+    for (unsigned frame : {0u, 5u, 11u}) {
+        d.DrawRadar(frame, {});
+        EXPECT_EQ(d.image(), scaled(frameColour(2, int(frame)))) << frame;
+    }
+}

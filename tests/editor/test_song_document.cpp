@@ -231,6 +231,24 @@ TEST_F(SongDocumentTest, AFailedLoadOrSaveLeavesTheSongAsItWas)
     EXPECT_TRUE(doc.modified());
 }
 
+// The editor window retitles itself on every caption change, reading the caption
+// back. The undo stack outlives the document's other fields and reports itself
+// clean when it goes, which used to make the window read a destroyed file name.
+TEST_F(SongDocumentTest, ADocumentBeingDestroyedSaysNothingMore)
+{
+    int changes = 0;
+    {
+        SongDocument document;
+        document.AddInstruction(1, 1, QStringLiteral("Display Lyrics"), QStringLiteral("x"));
+        ASSERT_TRUE(document.modified());
+        QObject::connect(&document, &SongDocument::captionChanged, [&] {
+            ++changes;
+            (void)document.caption();
+        });
+    }
+    EXPECT_EQ(changes, 0);
+}
+
 TEST_F(SongDocumentTest, NamesForTheQuestionAndTheSaveDialog)
 {
     struct Case

@@ -166,7 +166,7 @@ TEST(MidiSystemDefault, BuiltInSynthesizerComesFirst)
 {
     const auto system = MidiSystem::createDefault();
     ASSERT_GE(system->deviceCount(), 1);
-    EXPECT_EQ(system->deviceName(0), QStringLiteral("Built-in Synthesizer"));
+    EXPECT_EQ(system->deviceName(0), QStringLiteral("Built-in synthesizer"));
     for (int id = 0; id < system->deviceCount(); ++id)
         EXPECT_FALSE(system->deviceName(id).isEmpty()) << id;
     // Whether it sounds depends on the machine's audio; either way a play
@@ -174,6 +174,12 @@ TEST(MidiSystemDefault, BuiltInSynthesizerComesFirst)
     TMidiGen gen(*system);
     gen.SetDuration(0);
     const bool available = gen.MidiAvailable();
+    // Without sound, the synthesizer says which of its two needs is missing.
+    const OutputFault fault = system->fault(0);
+    if (available)
+        EXPECT_EQ(fault, OutputFault::None);
+    else
+        EXPECT_TRUE(fault == OutputFault::NoAudioDevice || fault == OutputFault::NoSoundFont);
     EXPECT_EQ(gen.Play(), available);
     EXPECT_TRUE(QTest::qWaitFor([&] { return gen.state() == MidiGenState::Idle; }, 5000));
 }
@@ -187,6 +193,7 @@ TEST(MidiSystemDefault, ASynthWithoutSoundFontIsUnavailable)
     TMidiGen gen(system);
     EXPECT_TRUE(gen.SetDevice(-1));
     EXPECT_FALSE(gen.MidiAvailable());
+    EXPECT_EQ(system.fault(-1), OutputFault::NoSoundFont);
     EXPECT_FALSE(gen.Play());
     EXPECT_FALSE(gen.Play()) << "asked again, still refused, still no crash";
     EXPECT_EQ(gen.state(), MidiGenState::Idle);

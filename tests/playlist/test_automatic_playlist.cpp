@@ -6,9 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace velmora;
 using namespace velmora::testing;
@@ -184,6 +187,28 @@ TEST(AutomaticPlaylist, ABrokenFileSurvivesAStartAndAnExitAsItsBackup)
         EXPECT_EQ(loadAutomaticPlaylist(next.model, install.appDir, path), std::nullopt);
         EXPECT_EQ(next.model.entries(), rig.model.entries());
     }
+}
+
+// A pipe where the list should be is neither waited on at start-up nor copied,
+// and the exit does not put a file in its place.
+TEST(AutomaticPlaylist, APipeInTheListsPlaceIsLeftAlone)
+{
+    Install install;
+    const QString path = install.path(true);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+
+    PlaylistRig rig;
+    const auto shown = loadAutomaticPlaylist(rig.model, install.appDir, path);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_TRUE(shown->contains("no copy of it could be kept")) << shown->toStdString();
+    EXPECT_TRUE(shown->contains("it is a pipe, not an ordinary file")) << shown->toStdString();
+    EXPECT_FALSE(QFile::exists(path + ".bak"));
+
+    const auto saved = saveAutomaticPlaylist(rig.model, path);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_TRUE(saved->contains("it is a pipe")) << saved->toStdString();
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_FALSE(QFileInfo(path).isFile());
 }
 
 TEST(AutomaticPlaylist, AFailedSaveAtExitIsReported)

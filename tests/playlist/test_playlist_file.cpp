@@ -6,11 +6,14 @@
 #include "SongFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace velmora;
 using namespace velmora::testing;
@@ -26,6 +29,7 @@ QByteArray fixture(const char* name)
 
 QByteArray contentsOf(const QString& path)
 {
+    if (!QFileInfo(path).isFile()) return {}; // a pipe would wait for a writer
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -225,6 +229,27 @@ TEST(PlaylistFileReader, AFileThatCannotBeReadKeepsTheRows)
              ASSERT_TRUE(f.resize(20 * 1024 * 1024));
          },
          "too large"},
+        {"one song with 370000 attributes",
+         [](const QString& path) {
+             QByteArray xml = "<Velmora_PlayList><Song File_Name=\"/s/1.xms\" Display_Name=\"1\"";
+             for (int i = 0; i < 370000; ++i)
+                 xml += " a" + QByteArray::number(i) + "=\"0\"";
+             writeBytes(path, xml + "></Song></Velmora_PlayList>");
+         },
+         "an element with more than 32 attributes"},
+        {"a song for each of 65536 elements",
+         [](const QString& path) {
+             writeBytes(path, "<l>" +
+                                  QByteArray("<Song File_Name=\"f\" Display_Name=\"d\"></Song>")
+                                      .repeated(65536) +
+                                  "</l>");
+         },
+         "more than 65536 elements"},
+        {"a pipe",
+         [](const QString& path) {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+         },
+         "it is a pipe, not an ordinary file"},
     };
     for (const UnreadableCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,12 +4,12 @@
 // build's bin folder (build the velmora_artwork target first).
 #include "LyricsFontDialog.h"
 #include "SettingsDoubles.h"
+#include "SettingsStore.h"
 #include "SettingsUnit.h"
 #include "Theme.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -28,7 +28,7 @@ int main(int argc, char** argv)
         argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(VELMORA_RUNTIME_DIR);
 
     QTemporaryDir storeDir;
-    QSettings store(storeDir.filePath(QStringLiteral("Velmora.conf")), QSettings::IniFormat);
+    velmora::SettingsStore store(storeDir.filePath(QStringLiteral("Velmora.conf")));
     FakeHost host;
     FakeMidi midi;
     midi.devices = {QStringLiteral("Velmora Synth (FluidSynth)"),

@@ -6,13 +6,17 @@
 #include "MidiSystem.h"
 #include "RecordingMidiOutput.h"
 #include "SettingsDoubles.h"
+#include "SettingsStore.h"
 #include "SettingsUnit.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QSettings>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -43,8 +47,8 @@ protected:
         gen->SetPBDuration(0);
         midi = std::make_unique<velmora::GeneratorSettingsMidi<TMidiGen, velmora::MidiSystem>>(
             *gen, *system);
-        store = std::make_unique<QSettings>(dir.filePath(QStringLiteral("Velmora.conf")),
-                                            QSettings::IniFormat);
+        store =
+            std::make_unique<velmora::SettingsStore>(dir.filePath(QStringLiteral("Velmora.conf")));
         form = std::make_unique<TSettingsForm>(*store, live, host, *midi, dir.path());
     }
 
@@ -94,7 +98,7 @@ protected:
     std::unique_ptr<velmora::MidiSystem> system;
     std::unique_ptr<TMidiGen> gen;
     std::unique_ptr<velmora::SettingsMidi> midi;
-    std::unique_ptr<QSettings> store;
+    std::unique_ptr<velmora::SettingsStore> store;
     std::unique_ptr<TSettingsForm> form;
 };
 
@@ -159,9 +163,50 @@ TEST_F(SettingsWithGeneratorTest, DeviceSearchSkipsADeviceThatCannotBeOpened)
     // A second run of the search, as on a first start with the one device busy.
     form.reset();
     QFile::remove(dir.filePath(QStringLiteral("Velmora.conf")));
-    store->clear();
     form = std::make_unique<TSettingsForm>(*store, live, host, *midi, dir.path());
     EXPECT_EQ(form->DevicesBox()->currentIndex(), -1);
     EXPECT_EQ(gen->Device(), -1);
     EXPECT_EQ(form->DevicesBox()->itemText(0), "Recorder");
+}
+
+TEST_F(SettingsWithGeneratorTest, ADeviceWithoutSoundSaysWhyInTheListAndInTheTest)
+{
+    // The device list marks a synthesizer without an audio output; the test
+    // sound's error keeps its words and names the cause on a line of its own.
+    struct Case
+    {
+        velmora::OutputFault fault;
+        const char* entry;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {velmora::OutputFault::NoAudioDevice, "Recorder (no audio output)",
+         "No audio device could be opened."},
+        {velmora::OutputFault::NoSoundFont, "Recorder (no audio output)",
+         "No General MIDI soundfont was found."},
+        {velmora::OutputFault::PortGone, "Recorder", "The MIDI port is gone."},
+    };
+    for (const Case& c : cases) {
+        out->setAvailable(false, c.fault);
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            shown = box->text();
+            box->accept();
+        });
+        form->TestButtonClick();
+        EXPECT_EQ(shown,
+                  QStringLiteral("MIDI is not available on selected device!\r"
+                                 "Try to close other MIDI software or setup your device.\n") +
+                      QString::fromUtf8(c.cause));
+        EXPECT_EQ(form->DevicesBox()->itemText(0), QString::fromUtf8(c.entry));
+        EXPECT_TRUE(noteOns().empty());
+        // Once the device sounds again, its entry is its plain name.
+        out->setAvailable(true);
+        EXPECT_TRUE(gen->MidiAvailable());
+        form->FormShow();
+        form->FormClose();
+        EXPECT_EQ(form->DevicesBox()->itemText(0), "Recorder");
+    }
 }

@@ -1,5 +1,6 @@
 #include "LyricsFontDialog.h"
 #include "SettingsDoubles.h"
+#include "SettingsStore.h"
 #include "SettingsUnit.h"
 
 #include <QApplication>
@@ -49,6 +50,9 @@ protected:
 
     QString storePath() const { return runtime.filePath(QStringLiteral("Velmora.conf")); }
 
+    // The file is prepared and read back through Qt's own INI reader and writer,
+    // as earlier versions kept it: the store must read what they wrote, and they
+    // must be able to read what it writes.
     std::unique_ptr<QSettings> openStore() const
     {
         return std::make_unique<QSettings>(storePath(), QSettings::IniFormat);
@@ -71,7 +75,7 @@ protected:
     TSettingsForm& create()
     {
         form.reset();
-        settings = openStore();
+        settings = std::make_unique<velmora::SettingsStore>(storePath());
         live = std::make_unique<velmora::LiveSettings>();
         fontChanges = std::make_unique<FontChanges>(*live);
         form = std::make_unique<TSettingsForm>(*settings, *live, host, midi, runtime.path());
@@ -92,7 +96,7 @@ protected:
     std::unique_ptr<FontChanges> fontChanges;
     FakeHost host;
     FakeMidi midi;
-    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<velmora::SettingsStore> settings;
     std::unique_ptr<TSettingsForm> form;
 };
 
@@ -183,6 +187,17 @@ TEST_F(SettingsFormTest, FontStyleBitsReplaceTheStyle)
         EXPECT_EQ(font.strikeOut(), c.strikeOut);
         EXPECT_EQ(live->lyricsFont(), font);
     }
+}
+
+// The lyric line is laid out at twice the font size: a stored size it cannot take
+// never reaches it, and the next exit writes the size in force.
+TEST_F(SettingsFormTest, AFontSizeTheLyricLineCannotTakeNeverReachesIt)
+{
+    store("FontSize", 2147483647);
+    auto& f = create();
+    EXPECT_EQ(live->lyricsFont().pointSize(), 36);
+    EXPECT_EQ(f.FontButton()->text(), "Trebuchet MS, 36px");
+    EXPECT_EQ(exitAndReopen()->value("FontSize").toInt(), 36);
 }
 
 TEST_F(SettingsFormTest, StoredDeviceTheListCannotHoldSelectsNothing)

@@ -1,10 +1,16 @@
+#include "QStringPrinter.h"
 #include "SettingsStore.h"
+#include "SmallFileSystem.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using velmora::SettingsStore;
 using velmora::SettingsValues;
@@ -15,7 +21,15 @@ class SettingsStoreTest : public ::testing::Test
 {
 protected:
     QString iniPath() const { return dir.filePath(QStringLiteral("Velmora.conf")); }
-    QSettings open() const { return QSettings(iniPath(), QSettings::IniFormat); }
+    SettingsStore store() const { return SettingsStore(iniPath()); }
+    // Earlier versions kept the settings through QSettings in this very file.
+    QSettings qtStore() const { return QSettings(iniPath(), QSettings::IniFormat); }
+    void writeFile(const QByteArray& bytes) const
+    {
+        QFile file(iniPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
 
     QTemporaryDir dir;
 };
@@ -27,12 +41,44 @@ constexpr std::array<const char*, 13> AllNames{
     SettingsStore::BeatVolume, SettingsStore::BarVolume,  SettingsStore::Skin,
     SettingsStore::DoubleFont};
 
+SettingsValues someValues()
+{
+    SettingsValues v;
+    v.fontName = QStringLiteral("DejaVu Sans, Bold"); // a comma must survive the INI format
+    v.fontSize = 28;
+    v.fontColor = 0x0000FF; // red
+    v.fontStyle = 6;
+    v.autoReduce = false;
+    v.showTips = false;
+    v.device = -1; // nothing selected
+    v.instrument = 23;
+    v.autoHide = false;
+    v.beatVolume = 0;
+    v.barVolume = 100;
+    v.skin = QStringLiteral("ball");
+    v.doubleFont = false;
+    return v;
+}
+
 } // namespace
+
+namespace velmora {
+// Readable failures for whole sets of values.
+void PrintTo(const SettingsValues& v, std::ostream* os)
+{
+    const auto optional = [](const std::optional<int>& n) {
+        return n ? std::to_string(*n) : std::string("none");
+    };
+    *os << "{" << v.fontName.toStdString() << ", " << v.fontSize << ", " << v.fontColor << ", "
+        << optional(v.fontStyle) << ", " << v.autoReduce << v.showTips << ", " << optional(v.device)
+        << ", " << optional(v.instrument) << ", " << v.autoHide << ", " << v.beatVolume << ", "
+        << v.barVolume << ", " << v.skin.toStdString() << ", " << v.doubleFont << "}";
+}
+} // namespace velmora
 
 TEST_F(SettingsStoreTest, EmptyStoreGivesEveryDefault)
 {
-    auto store = open();
-    const SettingsValues v = SettingsStore::load(store);
+    const SettingsValues v = store().load();
     EXPECT_EQ(v.fontName, "Trebuchet MS");
     EXPECT_EQ(v.fontSize, 36);
     EXPECT_EQ(v.fontColor, 0xFFFF00u);
@@ -48,73 +94,97 @@ TEST_F(SettingsStoreTest, EmptyStoreGivesEveryDefault)
     EXPECT_TRUE(v.doubleFont);
 }
 
-TEST_F(SettingsStoreTest, SaveWritesAllThirteenValuesInTheirStoredForms)
+TEST_F(SettingsStoreTest, SaveWritesAllThirteenValuesAsPlainText)
 {
-    SettingsValues v;
-    v.fontName = QStringLiteral("DejaVu Sans, Bold"); // a comma must survive the INI format
-    v.fontSize = 28;
-    v.fontColor = 0x0000FF; // red
-    v.fontStyle = 6;
-    v.autoReduce = false;
-    v.showTips = false;
-    v.device = std::nullopt; // nothing selected is written as -1
-    v.instrument = 23;
-    v.autoHide = false;
-    v.beatVolume = 0;
-    v.barVolume = 100;
-    v.skin = QStringLiteral("ball");
-    v.doubleFont = false;
-    {
-        auto store = open();
-        ASSERT_EQ(SettingsStore::save(store, v), std::nullopt);
-    }
+    const SettingsValues v = someValues();
+    ASSERT_EQ(store().save(v), std::nullopt);
 
-    auto store = open();
+    QFile file(iniPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("[General]\n"
+                                         "FontName=\"DejaVu Sans, Bold\"\n"
+                                         "FontSize=28\n"
+                                         "FontColor=255\n"
+                                         "FontStyle=6\n"
+                                         "AutoReduce=0\n"
+                                         "ShowTips=0\n"
+                                         "Device=-1\n"
+                                         "Instrument=23\n"
+                                         "AutoHide=0\n"
+                                         "BeatVolume=0\n"
+                                         "BarVolume=100\n"
+                                         "Skin=ball\n"
+                                         "DoubleFont=0\n"));
+    EXPECT_EQ(store().load(), v);
+
+    // Earlier versions read it as they wrote it.
+    auto qt = qtStore();
     for (const char* name : AllNames)
-        EXPECT_TRUE(store.contains(QLatin1String(name))) << name;
-    // Booleans as 1/0, the colour as the 0x00BBGGRR number.
-    EXPECT_EQ(store.value("AutoReduce").toString(), "0");
-    EXPECT_EQ(store.value("FontColor").toString(), "255");
-    EXPECT_EQ(store.value("Device").toString(), "-1");
+        EXPECT_TRUE(qt.contains(QLatin1String(name))) << name;
+    EXPECT_EQ(qt.value("FontName").toString(), v.fontName);
+    EXPECT_EQ(qt.value("FontColor").toString(), "255");
+    EXPECT_EQ(qt.value("Device").toString(), "-1");
+}
 
-    const SettingsValues back = SettingsStore::load(store);
-    EXPECT_EQ(back.fontName, v.fontName);
-    EXPECT_EQ(back.fontSize, 28);
-    EXPECT_EQ(back.fontColor, 0x0000FFu);
-    EXPECT_EQ(back.fontStyle, 6);
-    EXPECT_FALSE(back.autoReduce);
-    EXPECT_FALSE(back.showTips);
-    EXPECT_EQ(back.device, -1);
-    EXPECT_EQ(back.instrument, 23);
-    EXPECT_FALSE(back.autoHide);
-    EXPECT_EQ(back.beatVolume, 0);
-    EXPECT_EQ(back.barVolume, 100);
-    EXPECT_EQ(back.skin, "ball");
-    EXPECT_FALSE(back.doubleFont);
+// Names as the font dialog may hand them over, and as QSettings wrote them: the
+// store reads what earlier versions wrote, and writes what they can read.
+TEST_F(SettingsStoreTest, TextsSurviveBothWaysWithEarlierVersions)
+{
+    const QString texts[] = {
+        "Trebuchet MS",
+        "a;b=c,d",
+        R"(quote " and backslash \)",
+        "  blanks at both ends  ",
+        "@at the start",
+        "@@two",
+        "tab\tnew\nline\rreturn",
+        QString("control") + QChar(0x01) + "a" + QChar(0x1F) + "9",
+        QString::fromUtf8("Noto Sans CJK \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9D\x84\x9E"),
+        "",
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        SettingsValues v;
+        v.fontName = text;
+        v.skin = text;
+
+        ASSERT_EQ(store().save(v), std::nullopt);
+        const SettingsValues ours = store().load();
+        EXPECT_EQ(ours.fontName, text);
+        EXPECT_EQ(ours.skin, text);
+        EXPECT_EQ(qtStore().value("FontName").toString(), text);
+
+        QFile::remove(iniPath());
+        {
+            auto qt = qtStore();
+            qt.setValue("FontName", text);
+            qt.setValue("Skin", text);
+        }
+        EXPECT_EQ(store().load().fontName, text);
+        EXPECT_EQ(store().load().skin, text);
+    }
 }
 
 // Values as a user might have left them in the file by hand.
 TEST_F(SettingsStoreTest, ReadsHandEditedValues)
 {
-    {
-        QFile file(iniPath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[General]\n"
-                   "FontSize=abc\n"   // not a number: default
-                   "FontColor=aqua\n" // not a number: default
-                   "FontStyle=0x6\n"  // hexadecimal is still a number
-                   "AutoReduce=2\n"   // non-zero is true
-                   "ShowTips=false\n" // QSettings' own bool form
-                   "Device=5\n"       // kept: the device list decides
-                   "Instrument=99\n"  // kept: the instrument list decides
-                   "AutoHide=maybe\n" // not a bool: default
-                   "BeatVolume=150\n" // kept: the slider clamps
-                   "BarVolume=-3\n"
-                   "Skin=neon\n" // kept: passed on to the skin loader
-                   "DoubleFont=0\n");
-    }
-    auto store = open();
-    const SettingsValues v = SettingsStore::load(store);
+    writeFile("; a comment\n"
+              "[General]\n"
+              "FontSize=abc\n"     // not a number: default
+              "FontColor=aqua\n"   // not a number: default
+              "FontStyle=0x6\n"    // hexadecimal is still a number
+              "AutoReduce=2\n"     // non-zero is true
+              "ShowTips=false\n"   // QSettings' own bool form
+              "  Device = 5  \r\n" // blanks and a carriage return around it
+              "Instrument=99\n"    // kept: the instrument list decides
+              "AutoHide=maybe\n"   // not a bool: default
+              "BeatVolume=150\n"   // kept: the slider clamps
+              "BarVolume=-3\n"
+              "Skin=neon ; where it came from\n" // kept: passed on to the skin loader
+              "DoubleFont=0\n"
+              "[Other]\n"
+              "DoubleFont=1\n"); // another section's value is not ours
+    const SettingsValues v = store().load();
     EXPECT_EQ(v.fontSize, 36);
     EXPECT_EQ(v.fontColor, 0xFFFF00u);
     EXPECT_EQ(v.fontStyle, 6);
@@ -129,26 +199,78 @@ TEST_F(SettingsStoreTest, ReadsHandEditedValues)
     EXPECT_FALSE(v.doubleFont);
 }
 
+// The lyric line is laid out at twice the font size: a size it cannot take (down
+// to one that overflows when doubled) never leaves the store.
 TEST_F(SettingsStoreTest, UnusableFontSizesKeepTheDefault)
 {
-    for (const char* text : {"0", "-12", "99999999999", "12.5", ""}) {
-        auto store = open();
-        store.setValue("FontSize", QString::fromLatin1(text));
-        EXPECT_EQ(SettingsStore::load(store).fontSize, 36) << text;
+    for (const char* text : {"0", "-12", "513", "2147483647", "99999999999", "12.5", ""}) {
+        writeFile(QByteArray("[General]\nFontSize=") + text + "\n");
+        EXPECT_EQ(store().load().fontSize, 36) << text;
     }
+    for (const char* text : {"1", "512"}) {
+        writeFile(QByteArray("[General]\nFontSize=") + text + "\n");
+        EXPECT_EQ(store().load().fontSize, QByteArray(text).toInt()) << text;
+    }
+}
+
+// The reported fault: a 50-byte file made the store's variant decoding ask for
+// 54 GB. Serialized values of any kind are never decoded: the value counts as
+// missing, and the rest of the file still counts.
+TEST_F(SettingsStoreTest, SerializedValuesAreNeverDecoded)
+{
+    const char* const values[] = {
+        "@Variant(\\0\\0\\0\\teArray(ab\\xc)",
+        "@Variant(\\0\\0\\0\\x7f\\xff\\xff\\xff\\xff)",
+        "@ByteArray(Trebuchet MS)",
+        "@String(Trebuchet MS)",
+        "@DateTime(\\0\\0\\0\\x10\\0)",
+        "@Rect(1 2 3 4)",
+        "@Invalid()",
+        "\"@Variant(\\0)\"",
+    };
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        writeFile(QByteArray("[General]\nFontName=") + value + "\nSkin=" + value +
+                  "\nFontSize=" + value + "\nBeatVolume=12\n");
+        const SettingsValues v = store().load();
+        EXPECT_EQ(v.fontName, "Trebuchet MS");
+        EXPECT_EQ(v.skin, "metronome");
+        EXPECT_EQ(v.fontSize, 36);
+        EXPECT_EQ(v.beatVolume, 12);
+    }
+}
+
+// A store that is not a settings file gives the defaults at once: too large to
+// be one, a name longer than any font's, or not a file at all.
+TEST_F(SettingsStoreTest, WhatIsNotASettingsFileGivesTheDefaults)
+{
+    QByteArray large = "[General]\nBeatVolume=12\n";
+    large += QByteArray(SettingsStore::MaxFileBytes, ';');
+    writeFile(large);
+    EXPECT_EQ(store().load(), SettingsValues{});
+
+    writeFile("[General]\nFontName=" + QByteArray(SettingsStore::MaxNameLength + 1, 'F') +
+              "\nSkin=" + QByteArray(SettingsStore::MaxNameLength, 's') + "\n");
+    EXPECT_EQ(store().load().fontName, "Trebuchet MS");
+    EXPECT_EQ(store().load().skin, QString(SettingsStore::MaxNameLength, QChar(u's')));
+
+    // A pipe with no writer: read at once, not waited for.
+    QFile::remove(iniPath());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(iniPath()).constData(), 0644), 0);
+    EXPECT_EQ(store().load(), SettingsValues{});
+    const auto error = store().save(SettingsValues{});
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->contains(QStringLiteral("it is a pipe, not an ordinary file")))
+        << error->toStdString();
 }
 
 TEST_F(SettingsStoreTest, FirstSaveCreatesTheMissingFolders)
 {
     // On a first run the organisation's folder does not exist yet.
-    const QString path = dir.filePath(QStringLiteral("config/Quorvane/Velmora.conf"));
-    {
-        QSettings store(path, QSettings::IniFormat);
-        EXPECT_EQ(SettingsStore::save(store, SettingsValues{}), std::nullopt);
-    }
-    QSettings store(path, QSettings::IniFormat);
-    EXPECT_EQ(SettingsStore::load(store).skin, "metronome");
-    EXPECT_TRUE(store.contains(QStringLiteral("DoubleFont")));
+    const SettingsStore nested(dir.filePath(QStringLiteral("config/Quorvane/Velmora.conf")));
+    EXPECT_EQ(nested.save(someValues()), std::nullopt);
+    EXPECT_EQ(nested.load(), someValues());
+    EXPECT_TRUE(QFile::exists(nested.fileName()));
 }
 
 TEST_F(SettingsStoreTest, UnwritableStoreIsReported)
@@ -156,8 +278,26 @@ TEST_F(SettingsStoreTest, UnwritableStoreIsReported)
     // The store's file name is taken by a folder, so the file cannot be
     // replaced (this holds even for root, unlike a read-only permission).
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Velmora.conf")));
-    auto store = open();
-    const auto error = SettingsStore::save(store, SettingsValues{});
+    const auto error = store().save(SettingsValues{});
     ASSERT_TRUE(error.has_value());
-    EXPECT_TRUE(error->contains(iniPath())) << error->toStdString();
+    EXPECT_EQ(*error,
+              QStringLiteral("The settings could not be saved.\n\nCannot save \"%1\": it is "
+                             "a folder, not an ordinary file.")
+                  .arg(iniPath()));
+}
+
+TEST_F(SettingsStoreTest, AFullDiskIsReportedAndKeepsTheOldSettings)
+{
+    const velmora::testing::SmallFileSystem disk;
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason().toStdString();
+    const SettingsStore onDisk(disk.filePath(QStringLiteral("Velmora.conf")));
+    ASSERT_EQ(onDisk.save(someValues()), std::nullopt);
+    ASSERT_TRUE(disk.fill());
+
+    const auto error = onDisk.save(SettingsValues{});
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(*error, QStringLiteral("The settings could not be saved.\n\nCannot write \"%1\": No "
+                                     "space left on device")
+                          .arg(onDisk.fileName()));
+    EXPECT_EQ(onDisk.load(), someValues());
 }

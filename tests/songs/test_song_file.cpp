@@ -118,16 +118,19 @@ TEST_F(SongFileTest, TextsSurviveWriteAndReadUnchanged)
     }
 }
 
-TEST_F(SongFileTest, CharactersXmlCannotCarryAreDroppedSoTheFileStaysReadable)
+TEST_F(SongFileTest, CharactersXmlCannotCarryAreReplacedOrDroppedSoTheFileStaysReadable)
 {
+    // Half a surrogate pair becomes U+FFFD, as the readers read one; control
+    // characters and U+FFFF cannot be written at all.
     const QString text = QString("a") + QChar(0x01) + "b" + QChar(0xD800) + "c" + QChar(0xFFFF);
+    const QString written = QString("ab") + QChar(0xFFFD) + "c";
     const QString out = path("odd.xms");
     ASSERT_EQ(writeSongFile(out, {text, "", ""}, {lyric(0, 1, text)}), std::nullopt);
     TSong back;
     SongProperties props;
     ASSERT_EQ(readSongForPlayback(out, back, props), std::nullopt);
-    EXPECT_EQ(props.Title, "abc");
-    EXPECT_EQ(back.at(0).Lyric, "abc");
+    EXPECT_EQ(props.Title, written);
+    EXPECT_EQ(back.at(0).Lyric, written);
 }
 
 TEST_F(SongFileTest, InstructionsWithoutEffectAreWrittenBackAsTheyWereRead)
@@ -461,7 +464,7 @@ TEST_F(SongFileTest, HugeFilesAndFoldersAreRefusedBeforeParsing)
 
     const auto folder = readSongForPlayback(dir.path(), song, props);
     ASSERT_TRUE(folder.has_value());
-    EXPECT_TRUE(folder->contains("directory")) << folder->toStdString();
+    EXPECT_TRUE(folder->contains("it is a folder")) << folder->toStdString();
     EXPECT_TRUE(readSongForPlayback(path("missing.xms"), song, props).has_value());
 }
 
@@ -500,9 +503,10 @@ TEST_F(SongFileTest, AFailedSaveLeavesThePreviousFileIntact)
     std::signal(SIGXFSZ, oldHandler);
 
     ASSERT_TRUE(error.has_value());
-    EXPECT_TRUE(error->contains(target)) << error->toStdString();
+    // The system's own words for the failure, not "Unknown error".
+    EXPECT_EQ(*error, QStringLiteral("Cannot write \"%1\": File too large").arg(target));
     EXPECT_EQ(readAll(target), before);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Waltz.xms"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Waltz.xms"});
 
     // A folder that does not exist: reported, nothing created.
     const auto noFolder = writeSongFile(path("no/such/folder/x.xms"), WaltzProperties, Waltz);

@@ -22,7 +22,7 @@
 
 #include "BeatClock.h"
 #include "BenchProbe.h"
-#include "ClockLink.h"
+#include "LinkConnection.h"
 #include "LinkSession.h"
 #include "LiveSettings.h"
 #include "MainUnit.h"
@@ -245,9 +245,10 @@ int main(int argc, char** argv)
     clock.SetDown(4);
     clock.SetUp(BeatsInBar);
 
-    velmora::LinkSession session;
-    velmora::ClockLink link(clock, session);
-    link.setWanted(true);
+    // Link attached as the application attaches it, turned on as the user does.
+    velmora::LinkConnection link(form, settings);
+    settings.setLinkEnabled(true);
+    velmora::LinkSession& session = link.session();
     if (!waitUntil(
             [&] {
                 return session.peers() == 1 && grid.peers == 1 &&

@@ -1,6 +1,7 @@
 #include "LinkConnection.h"
 
 #include "BeatClock.h"
+#include "BeatView.h"
 #include "ClockLink.h"
 #include "LinkSession.h"
 #include "LiveSettings.h"
@@ -19,7 +20,10 @@ LinkConnection::LinkConnection(TMainForm& window, LiveSettings& settings)
     item->setEnabled(true);
     // The item flips its check before this runs; the setting decides, and the
     // check then shows what Link really does.
-    connect(item, &QAction::triggered, &m_settings, &LiveSettings::setLinkEnabled);
+    connect(item, &QAction::triggered, this, [this](bool checked) {
+        m_settings.setLinkEnabled(checked);
+        showState();
+    });
     connect(&m_settings, &LiveSettings::linkEnabledChanged, this, [this](bool on) {
         m_clockLink->setWanted(on);
         showState();
@@ -45,7 +49,7 @@ void LinkConnection::showState()
 {
     const bool on = m_session->isEnabled();
     m_window.ModePopup().linkItem()->setChecked(on);
-    m_window.showLinkPeers(on ? std::optional<int>(m_session->peers()) : std::nullopt);
+    m_window.beatView().showLinkPeers(on ? std::optional<int>(m_session->peers()) : std::nullopt);
 }
 
 } // namespace velmora

@@ -8,6 +8,7 @@
 #include "HelpUnit.h"
 #include "InputRules.h"
 #include "InputUnit.h"
+#include "LinkConnection.h"
 #include "PlaylistConnection.h"
 #include "PlaylistQuestions.h"
 #include "SettingsStore.h"
@@ -71,6 +72,8 @@ VelmoraApp::VelmoraApp(const QString& applicationDir) : m_appDir(applicationDir)
     connectAuxiliaryWindows();
     connectPlaylist();
     m_sync = std::make_unique<velmora::SyncConnection>(*m_mainForm, *m_input);
+    // Off unless the stored setting turns it on: nothing is opened for Link before.
+    m_link = std::make_unique<velmora::LinkConnection>(*m_mainForm, m_live);
 
     // A logout or a service manager's stop closes the window as the user would,
     // so the settings and the playlist are saved.

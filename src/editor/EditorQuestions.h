@@ -46,7 +46,7 @@ public:
     bool askRetry(QWidget* parent, const QString& message) override;
     void showError(QWidget* parent, const QString& message) override;
 
-    // The file dialogs' filter, with the spelling the dialogs have always shown.
+    // The file dialogs' filter, spelled as every song dialog shows it.
     static QString songFilter();
     static QString saveChangesText(const QString& songName);
 };

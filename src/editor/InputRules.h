@@ -11,7 +11,7 @@
 namespace velmora {
 
 // What the one-line input dialog is asking for. The caller chooses it each time
-// it opens the dialog; the numbers are those the dialog has always used.
+// it opens the dialog.
 enum class InputMode : quint8
 {
     imTempo = 0,
@@ -46,8 +46,8 @@ inline constexpr QStringView TimeSignatureText = u"Time Signature";
 inline constexpr QStringView DisplayLyricsText = u"Display Lyrics";
 inline constexpr QStringView ChangeInstrumentText = u"Change Instrument";
 
-// The tempo range of a song instruction; narrower than the main window's
-// controls, because songs have always been written within it.
+// The tempo range of a song instruction, narrower than the main window's
+// controls (20–240).
 inline constexpr int MinSongTempo = 20;
 inline constexpr int MaxSongTempo = 220;
 // Beats per bar and beat unit the beat clock can play.

@@ -103,8 +103,12 @@ QString encodingMismatch(QByteArrayView bytes)
 
 QString readerError(const QString& path, const QXmlStreamReader& xml, QByteArrayView bytes)
 {
+    // Qt's own texts end with a full stop; the position follows before ours.
+    QString reason = xml.errorString();
+    while (reason.endsWith(u'.'))
+        reason.chop(1);
     return QStringLiteral("\"%1\" could not be read as XML: %2 (line %3, column %4).")
-               .arg(path, xml.errorString())
+               .arg(path, reason)
                .arg(xml.lineNumber())
                .arg(xml.columnNumber()) +
            encodingMismatch(bytes);

@@ -112,8 +112,16 @@ TEST(BeatEngine, BeatsPlayedWhileTheWindowIsStalledLandOnTheirSamples)
     EXPECT_LT(offsets[0], 64) << "the opening click starts within a block of its deadline";
     EXPECT_GE(offsets[1], 0);
     EXPECT_LT(offsets[1], 64);
+    // Under a sanitizer's instrumentation the stream's worker may send a note
+    // a fraction of a millisecond after its time, and the synthesizer places a
+    // late note as soon as it can: the sample is checked in normal builds only.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr long Frames = 64;
+#else
+    constexpr long Frames = 1;
+#endif
     for (std::size_t b = 2; b < offsets.size(); ++b)
-        EXPECT_NEAR(offsets[b], offsets[1], 1) << "beat of tick " << beatTicks[b];
+        EXPECT_NEAR(offsets[b], offsets[1], Frames) << "beat of tick " << beatTicks[b];
     // The opening beat and the one that opens bar 0 are bar beats.
     for (const std::size_t b : {1u, 2u, 3u}) {
         EXPECT_GT(peaks[0], 1.5f * peaks[b]);

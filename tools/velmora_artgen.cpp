@@ -639,6 +639,7 @@ enum class Glyph
     SpeakerOff,
     SpeakerSilent,
     Sync,
+    Link,
     Text,
     Wait,
     Up,
@@ -812,6 +813,15 @@ void drawGlyph(QPainter& p, Glyph g, QRectF box, QColor c, QColor accent = Warn)
         p.drawPolygon(QPolygonF{{QPointF(7.5, 22.2), QPointF(1.5, 16.5), QPointF(9.5, 14.5)}});
         break;
     }
+    case Glyph::Link:
+        // Two links of a chain, across the box.
+        p.setPen(line);
+        p.setBrush(Qt::NoBrush);
+        p.translate(12, 12);
+        p.rotate(-45);
+        p.drawRoundedRect(QRectF(-10, -4, 12.5, 8), 4, 4);
+        p.drawRoundedRect(QRectF(-2.5, -4, 12.5, 8), 4, 4);
+        break;
     case Glyph::Text:
         p.drawRect(QRectF(3, 3, 18, 3.5));
         p.drawRect(QRectF(10.25, 3, 3.5, 18));
@@ -1052,6 +1062,14 @@ void makeMenuIcons()
         drawGlyph(p, glyphs[i], QRectF(0, 0, 16, 16), c);
         p.end();
         savePng(img, PopupImageFiles[std::size_t(i)]);
+    }
+    {
+        QImage img = canvas(PopupIconSize);
+        QPainter p(&img);
+        aa(p);
+        drawGlyph(p, Glyph::Link, QRectF(0, 0, 16, 16), c);
+        p.end();
+        savePng(img, ModeLinkImageFile);
     }
     // Row images of the playlist's dark list: pale green notes, a sky-blue arrow.
     QImage notes = canvas(RowIconSize);

@@ -107,8 +107,26 @@ void BeatView::showCounter(const QString& bar, const QString& beat)
 
 void BeatView::showTempo(int tempo, int beatsInBar, int beatUnit)
 {
+    m_tempoText = QStringLiteral("♩ = %1  ·  %2/%3").arg(tempo).arg(beatsInBar).arg(beatUnit);
+    showReadout();
+}
+
+void BeatView::showLinkPeers(std::optional<int> peers)
+{
+    m_linkText = peers ? linkPeersText(*peers) : QString();
+    showReadout();
+}
+
+QString BeatView::linkPeersText(int peers)
+{
+    return peers == 1 ? QStringLiteral("Link · 1 peer")
+                      : QStringLiteral("Link · %1 peers").arg(peers);
+}
+
+void BeatView::showReadout()
+{
     m_tempoReadout->setText(
-        QStringLiteral("♩ = %1  ·  %2/%3").arg(tempo).arg(beatsInBar).arg(beatUnit));
+        m_linkText.isEmpty() ? m_tempoText : m_tempoText + QStringLiteral("  ·  ") + m_linkText);
     placeMarks();
 }
 
@@ -168,8 +186,8 @@ void BeatView::placeMarks()
         mark->adjustSize();
         const int w = mark->width() + 16;
         const int x = counter.center().x() - w / 2;
-        const int y = mark == m_tempoReadout ? counter.bottom() + 4
-                                             : counter.top() - mark->height() - 4;
+        const int y =
+            mark == m_tempoReadout ? counter.bottom() + 4 : counter.top() - mark->height() - 4;
         mark->setGeometry(x, y, w, mark->height());
     }
 }

@@ -7,6 +7,7 @@
 #include <QSize>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QWidget;
@@ -41,6 +42,10 @@ public:
     void showCounter(const QString& bar, const QString& beat);
     // "♩ = 120 · 4/4" under the counter; hidden while the lyrics fill the screen.
     void showTempo(int tempo, int beatsInBar, int beatUnit);
+    // While Velmora is in an Ableton Link session, the readout ends with the
+    // number of other Link applications ("Link · 2 peers"); nothing means Link is off.
+    void showLinkPeers(std::optional<int> peers);
+    static QString linkPeersText(int peers);
     void setTextOnly(bool on);
     // A paused clock dims the counter and shows the pause mark over it.
     void showPaused(bool paused);
@@ -67,12 +72,15 @@ protected:
 private:
     void fitToScreen(QSize screen);
     void placeMarks();
+    void showReadout();
 
     std::unique_ptr<SkinDisplay> m_skin;
     DisplayView* m_mask = nullptr;
     CounterPanel* m_barPanel = nullptr;
     QLabel* m_tempoReadout = nullptr;
     QLabel* m_pauseMark = nullptr;
+    QString m_tempoText;
+    QString m_linkText;
     bool m_textOnly = false;
 };
 

@@ -46,6 +46,8 @@ std::optional<KeyCommand> keyCommand(int key, bool windowActive, PlayMode mode, 
         return KeyCommand::TextOnly;
     case Qt::Key_F8:
         return KeyCommand::Sound;
+    case Qt::Key_F9:
+        return KeyCommand::Link;
     case Qt::Key_T:
         return KeyCommand::TapTempo;
     case Qt::Key_Up:

@@ -19,6 +19,7 @@ enum class KeyCommand
     SyncTo,      // F6
     TextOnly,    // F7: the TextOnly item, as if clicked
     Sound,       // F8
+    Link,        // F9: the Ableton Link item, as if clicked
     TapTempo,    // T
     TempoUp,     // Up arrow
     TempoDown    // Down arrow

@@ -359,6 +359,9 @@ void TMainForm::ApplicationEvents1ShortCut(int key)
     case KeyCommand::Sound:
         SoundClick();
         break;
+    case KeyCommand::Link:
+        m_modePopup->linkItem()->trigger(); // flips the check, then the Link connection
+        break;
     case KeyCommand::TapTempo:
         tapTempo();
         break;

@@ -122,6 +122,7 @@ public:
     TMidiGen& MIDI();
     TThreadTimer& Timer();
     velmora::ModeMenu& ModePopup() { return *m_modePopup; }
+    velmora::BeatView& beatView() { return *m_beatView; }
     velmora::PlaylistPanel& playlist() { return *m_playlistPanel; }
     QString currentSkinName() const;
     int LastDrawnTick() const;

@@ -30,6 +30,12 @@ ModeMenu::ModeMenu(const QString& appDir, QWidget* parent) : QMenu(parent), m_ap
     // Checked while the sound is on; the sound switch sets it (see showSound).
     m_playSound1 = item(ModeIconSoundOn, "Sound Enabled\tF8", "PlaySound1", true);
     m_playSound1->setChecked(true);
+    addSeparator();
+    m_link = addAction(QIcon(loadPicture(m_appDir, ModeLinkImageFile)),
+                       QStringLiteral("Ableton Link\tF9"));
+    m_link->setObjectName(QStringLiteral("LinkItem"));
+    m_link->setCheckable(true);
+    m_link->setEnabled(false);
 }
 
 void ModeMenu::showSound(bool on)

@@ -8,6 +8,7 @@
 #include "HelpUnit.h"
 #include "InputRules.h"
 #include "InputUnit.h"
+#include "LinkConnection.h"
 #include "PlaylistConnection.h"
 #include "PlaylistQuestions.h"
 #include "SettingsStore.h"
@@ -83,6 +84,11 @@ VelmoraApp::VelmoraApp(const QString& applicationDir) : m_appDir(applicationDir)
     m_splash.reset();
     m_mainForm->show();
     m_mainForm->activateWindow();
+    // Link comes after the window has taken the screen and its first tempo
+    // (the Allegro preset), so that a stored LinkEnabled joins a running session
+    // at the session's tempo instead of committing that preset to it. With the
+    // setting off nothing is opened for Link.
+    m_link = std::make_unique<velmora::LinkConnection>(*m_mainForm, m_live);
     m_tips->showOnStartup(); // only when the setting asks for it, once a run
     checkSoundOutput();
 }

@@ -7,7 +7,6 @@
 #include "SettingsBridge.h"
 #include "SettingsMidi.h"
 
-
 #include <memory>
 
 class QApplication;
@@ -21,6 +20,7 @@ class TTipForm;
 
 namespace velmora {
 class DialogQuestions;
+class LinkConnection;
 class PlaylistConnection;
 class PlaylistDialogs;
 class SettingsStore;
@@ -73,5 +73,6 @@ private:
     std::unique_ptr<velmora::PlaylistDialogs> m_playlistDialogs;
     std::unique_ptr<velmora::PlaylistConnection> m_playlist;
     std::unique_ptr<velmora::SyncConnection> m_sync;
+    std::unique_ptr<velmora::LinkConnection> m_link;
     std::unique_ptr<velmora::SignalWatch> m_signals;
 };

@@ -3,6 +3,8 @@
 #include "BeatKeeper.h"
 #include "BeatState.h"
 #include "BeatVoice.h"
+#include "SharedBeat.h"
+#include "SharedTicks.h"
 #include "TickSource.h"
 
 #include <QMutex>
@@ -11,6 +13,7 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 namespace velmora {
@@ -125,6 +128,19 @@ public:
     // beats from this thread.
     void setBeatKeeper(BeatKeeper* keeper);
 
+    // A beat shared with other programs (a Link session), or null for the
+    // clock's own grid. While one is set, free and song play follow it: a
+    // start joins the session's grid at its next beat with the count-in bar
+    // ending on the session's bar line (the opening beat is accented only when
+    // it falls on that line); a resume after a pause, or a beat shared while
+    // playing, joins at the next session beat that has the count's place in
+    // the bar; and a change of the beats in a bar during free play moves the
+    // counter to the session's phase in the new bar. Taking it away while
+    // playing goes on with the own grid from the last tick.
+    void setSharedBeat(std::shared_ptr<SharedBeat> beat);
+    // The running count follows the shared beat.
+    bool followsSharedBeat() const { return m_sharedTicks != nullptr; }
+
     // --- state ---------------------------------------------------------------
     PlayMode playMode() const { return m_mode; }
     void setPlayMode(PlayMode mode) { m_mode = mode; }
@@ -169,6 +185,8 @@ Q_SIGNALS:
     void stopped();
     // A tick of sync-client mode: ask the server for its state.
     void syncRequestDue();
+    // Following a server began (true) or ended (false).
+    void syncClientModeChanged(bool following);
 
 private:
     void tempoChanged(bool fromTempoEdit);
@@ -180,6 +198,10 @@ private:
     void countTick(bool draw, double deadlineMs);
     BeatPlan beatPlan() const;
     void publishPlan();
+    bool sharing() const;
+    void joinSharedBeat(bool atStart);
+    void leaveSharedBeat();
+    void alignBarToSharedBeat();
 
     TickSource& m_timer;
     BeatVoice& m_voice;
@@ -188,6 +210,10 @@ private:
     BeatKeeper* m_keeper = nullptr;
     std::uint64_t m_run = 0;           // counts the starts, for the keeper
     std::int64_t m_lastTimerTick = -1; // the timer tick handled last in this run
+    double m_lastTickMs = 0;           // its deadline
+    double m_lastBeatMs = 0;           // the deadline of the beat counted last
+    std::shared_ptr<SharedBeat> m_shared;
+    std::shared_ptr<const SharedTicks> m_sharedTicks; // the run's ticks, while it follows
 
     PlayMode m_mode = PlayMode::Free;
     int m_tickCount = -1;

@@ -28,7 +28,9 @@ void BeatKeeper::plan(const BeatPlan& plan)
 BeatKeeper::Beat BeatKeeper::step(Position& at, const BeatPlan& plan)
 {
     ++at.tickCount;
-    if (at.tickCount == 1) return Beat::Bar; // the opening beat, ten ticks before the second
+    // The opening beat, ten ticks before the second: a bar beat, unless it
+    // joined a shared bar in the middle.
+    if (at.tickCount == 1) return at.beatCount % plan.beatsInBar == 0 ? Beat::Bar : Beat::Ordinary;
     if ((at.tickCount + 1) % TicksPerBeat != 0 || at.ended) return Beat::None;
     ++at.beatCount;
     // Before the counter moves: a bar beat follows a beat that closed a bar.
@@ -51,11 +53,13 @@ void BeatKeeper::keep(const TickDue& due)
         m_kept = std::max(m_kept, due.index);
         return;
     }
+    // Ticks a jump of a shared timeline passed over count without a sound.
+    const std::int64_t firstHeard = due.index - due.missed + due.skipped;
     for (std::int64_t tick = m_positionTick + 1; tick <= due.index; ++tick) {
         m_positionTick = tick;
         if (m_plan.paused) continue; // swallowed: the count does not move
         const Beat beat = step(m_position, m_plan);
-        if (beat == Beat::None || tick <= m_kept || !m_plan.audible) continue;
+        if (beat == Beat::None || tick <= m_kept || tick < firstHeard || !m_plan.audible) continue;
         const double deadline = due.deadlineMs - double(due.index - tick) * due.periodMs;
         m_beats.soundBeatAt(beat == Beat::Bar, deadline);
     }

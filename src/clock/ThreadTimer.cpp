@@ -110,6 +110,10 @@ void TTimerThread::run(TThreadPriority priority)
         return ultra;
     };
     hooks.stopRequested = [control] { return control->stopRequested.load(); };
+    hooks.timeline = [timer] {
+        std::lock_guard lock(timer->m_timelineLock);
+        return timer->m_timeline;
+    };
     if (timer->OnDeadline) {
         hooks.keep = [timer, control](const velmora::TickDue& due) {
             // Under the lock that the stop request takes: once the timer has
@@ -151,6 +155,12 @@ TThreadTimer::~TThreadTimer()
 {
     SetEnabled(false);
     m_retired.clear(); // joins every worker
+}
+
+void TThreadTimer::setTimeline(std::shared_ptr<const velmora::TickTimeline> timeline)
+{
+    std::lock_guard lock(m_timelineLock);
+    m_timeline = std::move(timeline);
 }
 
 void TThreadTimer::SetEnabled(bool enabled)

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -68,6 +69,8 @@ public:
     TThreadPriority ThreadPriority() const { return m_threadPriority; }
     void SetThreadPriority(TThreadPriority p) { m_threadPriority = p; }
 
+    void setTimeline(std::shared_ptr<const velmora::TickTimeline> timeline) override;
+
     bool UltraPrecise() const { return m_ultraPrecise.load(std::memory_order_relaxed); }
     void SetUltraPrecise(bool on) { m_ultraPrecise.store(on, std::memory_order_relaxed); }
 
@@ -86,6 +89,8 @@ private:
     std::shared_ptr<velmora::MonotonicClock> m_clock;
     std::atomic<double> m_interval{0.0};
     std::atomic<bool> m_ultraPrecise{false};
+    mutable std::mutex m_timelineLock; // the timeline, which the worker reads at every poll
+    std::shared_ptr<const velmora::TickTimeline> m_timeline;
     TThreadPriority m_threadPriority = tpNormal;
     bool FRunning = false;
     velmora::TickDue m_delivered;

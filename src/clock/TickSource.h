@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace velmora {
 
@@ -15,6 +16,22 @@ struct TickDue
     int missed = 0;
     double deadlineMs = 0; // this tick's point on the grid, monotonic clock
     double periodMs = 0;   // the grid's period when the tick fell due
+    // The first `skipped` of the missed ticks were passed over by a jump of
+    // the timeline the ticks follow (a shared session's phase corrected), not
+    // slept through: they count, but a beat among them is not sounded late.
+    int skipped = 0;
+};
+
+// Where the ticks fall while another clock keeps the beat (a shared session):
+// the timer's worker asks at every poll, so a change of the other clock's tempo
+// or phase moves every tick still to come.
+class TickTimeline
+{
+public:
+    virtual ~TickTimeline() = default;
+    // The point of the monotonic clock (ms) at which tick `tick` of the
+    // timer's run falls due; never earlier than that of the tick before.
+    virtual double deadlineMs(std::int64_t tick) const = 0;
 };
 
 // What the beat clock needs of its periodic tick source. The real one is
@@ -30,6 +47,11 @@ public:
 
     virtual void SetEnabled(bool enabled) = 0;
     virtual bool Enabled() const = 0;
+
+    // The ticks follow this timeline instead of a grid of their own, from the
+    // next poll on (null: back to the own grid, which goes on from the last
+    // deadline at the period set).
+    virtual void setTimeline(std::shared_ptr<const TickTimeline> timeline) = 0;
 };
 
 } // namespace velmora

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <ctime>
+#include <limits>
 
 namespace velmora {
 
@@ -73,18 +74,49 @@ struct TickGrid
 void runTimerLoop(MonotonicClock& clock, const TimerLoopHooks& hooks)
 {
     TickGrid grid{clock.nowMs(), 0, hooks.interval()};
+    std::shared_ptr<const TickTimeline> timeline;
     std::int64_t next = 0; // the next tick to fall due
-    bool owing = false;    // a tick fell due and has not been handed over yet
+    double lastDeadline = grid.anchor;
+    bool owing = false; // a tick fell due and has not been handed over yet
     TickDue owed;
+    double lastPoll = -std::numeric_limits<double>::infinity();
     while (!hooks.stopRequested()) {
-        grid.follow(hooks.interval(), next);
+        std::shared_ptr<const TickTimeline> latest = hooks.timeline ? hooks.timeline() : nullptr;
+        if (timeline && !latest) {
+            // Back to the own grid: it goes on from the last deadline.
+            grid.anchor = lastDeadline;
+            grid.anchorIndex = next - 1;
+            grid.period = hooks.interval();
+        }
+        timeline = std::move(latest);
+        if (!timeline) grid.follow(hooks.interval(), next);
+        const auto deadline = [&](std::int64_t n) {
+            return timeline ? timeline->deadlineMs(n) : grid.deadline(n);
+        };
         // With a period of 0 or less a tick falls due at every poll, but only
         // once the previous one has been taken.
-        const bool paced = grid.period > 0;
+        const bool paced = timeline || grid.period > 0;
         const double now = clock.nowMs();
-        if (now >= grid.deadline(next) && (paced || !owing)) {
-            const std::int64_t current = paced ? grid.tickAt(now, next) : next;
-            const TickDue due{current, int(current - next), grid.deadline(current), grid.period};
+        if (now >= deadline(next) && (paced || !owing)) {
+            std::int64_t current = next;
+            if (timeline) {
+                // A timeline that jumped ahead (a new phase) leaves ticks
+                // behind at once, as a stall does; never too many to count.
+                for (int guard = 0; guard < 100000 && deadline(current + 1) <= now; ++guard)
+                    ++current;
+            } else if (paced) {
+                current = grid.tickAt(now, next);
+            }
+            const double dueAt = deadline(current);
+            const double period =
+                timeline ? (current > 0 ? dueAt - deadline(current - 1) : 0.0) : grid.period;
+            // Passed ticks that were not yet due at the last poll were passed
+            // over by the timeline, not slept through.
+            int skipped = 0;
+            if (timeline)
+                while (next + skipped < current && deadline(next + skipped) < lastPoll)
+                    ++skipped;
+            const TickDue due{current, int(current - next), dueAt, period, skipped};
             if (hooks.keep) hooks.keep(due);
             // The ticks not handed over: the one owed so far, the ones the
             // worker slept through, and this one, which stands for them all.
@@ -92,11 +124,13 @@ void runTimerLoop(MonotonicClock& clock, const TimerLoopHooks& hooks)
                     due.deadlineMs, due.periodMs};
             owing = true;
             next = current + 1;
+            lastDeadline = dueAt;
             if (!paced) {
                 grid.anchor = now;
                 grid.anchorIndex = next;
             }
         }
+        lastPoll = now;
         if (owing && !hooks.stopRequested() && hooks.handOver(owed)) owing = false;
 
         // Wait, polling, for the next deadline; a tick still owed is offered
@@ -104,7 +138,7 @@ void runTimerLoop(MonotonicClock& clock, const TimerLoopHooks& hooks)
         if (hooks.stopRequested()) return;
         if (hooks.ultraPrecise()) continue;
         const double polled = clock.nowMs();
-        const double target = paced ? grid.deadline(next) : polled + 1.0;
+        const double target = paced ? deadline(next) : polled + 1.0;
         if (target > polled) clock.sleepUntilMs(std::min(polled + 1.0, target));
     }
 }

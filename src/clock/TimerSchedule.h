@@ -3,6 +3,7 @@
 #include "TickSource.h"
 
 #include <functional>
+#include <memory>
 
 namespace velmora {
 
@@ -34,6 +35,9 @@ struct TimerLoopHooks
     std::function<double()> interval;    // period in ms
     std::function<bool()> ultraPrecise;  // poll without sleeping
     std::function<bool()> stopRequested; // this worker's own stop request
+    // Where the ticks fall while another clock keeps the beat; null (or no
+    // hook): the loop's own grid. May be empty.
+    std::function<std::shared_ptr<const TickTimeline>()> timeline;
     // Called on the worker as soon as a tick has fallen due, whatever the
     // user-interface thread is doing: the place to keep time (sound the beat).
     // `missed` counts the ticks the worker itself slept through. May be empty.
@@ -50,6 +54,10 @@ struct TimerLoopHooks
 // deadline. The wait polls until the next deadline, sleeping at most 1 ms per
 // poll (the last sleep ends on the deadline) or, in ultra-precise mode, not at
 // all. The first tick comes at once.
+//
+// While a timeline is given, the deadlines are the timeline's, asked afresh at
+// every poll; when it is taken away, the own grid goes on from the last
+// deadline at the current Interval.
 //
 // A tick is handed over as soon as it can be, and never more than one at a
 // time: while the user-interface thread still handles one, the ticks falling

@@ -124,6 +124,8 @@ inline constexpr int ModeIconSync = 5;
 inline constexpr int ModeIconSoundOff = 6;
 inline constexpr int ModeIconSoundOn = 7;
 inline constexpr int ModeIconWait = 8;
+// The mode menu's "Ableton Link" (16 x 16, like the others).
+inline constexpr std::string_view ModeLinkImageFile = "images/mode_link.png";
 
 // The playlist context menu's "Remove Song(s)" (16 x 16, like the others).
 inline constexpr std::string_view PlaylistRemoveImageFile = "images/popup_remove.png";

@@ -16,6 +16,7 @@ LiveSettings::LiveSettings(QObject* parent) : QObject(parent)
     m_autoHide = defaults.autoHide;
     m_showTips = defaults.showTips;
     m_doubleFont = defaults.doubleFont;
+    m_linkEnabled = defaults.linkEnabled;
 }
 
 void LiveSettings::setVolumes(int beatVolume, int barVolume)
@@ -68,6 +69,13 @@ void LiveSettings::setDoubleFont(bool on)
     if (on == m_doubleFont) return;
     m_doubleFont = on;
     Q_EMIT doubleFontChanged(on);
+}
+
+void LiveSettings::setLinkEnabled(bool on)
+{
+    if (on == m_linkEnabled) return;
+    m_linkEnabled = on;
+    Q_EMIT linkEnabledChanged(on);
 }
 
 void LiveSettings::setUltraPrecise(bool on)

@@ -42,6 +42,10 @@ public:
     void setShowTips(bool on);
     bool doubleFont() const { return m_doubleFont; }
     void setDoubleFont(bool on);
+    // Ableton Link as the user wants it (the menu item and the dialog's box);
+    // whether Link is on at the moment is the Link connection's business.
+    bool linkEnabled() const { return m_linkEnabled; }
+    void setLinkEnabled(bool on);
     // The beat timer's polling mode (not stored).
     bool ultraPrecise() const { return m_ultraPrecise; }
     void setUltraPrecise(bool on);
@@ -53,6 +57,7 @@ Q_SIGNALS:
     void autoHideChanged(bool on);
     void showTipsChanged(bool on);
     void doubleFontChanged(bool on);
+    void linkEnabledChanged(bool on);
     void ultraPreciseChanged(bool on);
 
 private:
@@ -65,6 +70,7 @@ private:
     bool m_autoHide;
     bool m_showTips;
     bool m_doubleFont;
+    bool m_linkEnabled;
     bool m_ultraPrecise = false;
 };
 

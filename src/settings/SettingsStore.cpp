@@ -14,16 +14,16 @@ namespace velmora {
 
 namespace {
 
-constexpr std::array<const char*, 13> Names{
+constexpr std::array<const char*, 14> Names{
     SettingsStore::FontName,   SettingsStore::FontSize,   SettingsStore::FontColor,
     SettingsStore::FontStyle,  SettingsStore::AutoReduce, SettingsStore::ShowTips,
     SettingsStore::Device,     SettingsStore::Instrument, SettingsStore::AutoHide,
     SettingsStore::BeatVolume, SettingsStore::BarVolume,  SettingsStore::Skin,
-    SettingsStore::DoubleFont};
+    SettingsStore::DoubleFont, SettingsStore::LinkEnabled};
 
 constexpr QLatin1StringView Section{"[General]"};
 
-// The raw value text of each of the thirteen names, in the order of Names.
+// The raw value text of each of the fourteen names, in the order of Names.
 using RawValues = std::array<std::optional<QString>, Names.size()>;
 
 std::optional<std::size_t> indexOf(QStringView name)
@@ -326,6 +326,7 @@ SettingsValues SettingsStore::parse(QByteArrayView text)
     readInto(v.barVolume, intOf(at(BarVolume)));
     readInto(v.skin, nameOf(at(Skin)));
     readInto(v.doubleFont, boolOf(at(DoubleFont)));
+    readInto(v.linkEnabled, boolOf(at(LinkEnabled)));
     return v;
 }
 
@@ -347,6 +348,7 @@ QByteArray SettingsStore::format(const SettingsValues& values)
         QString::number(values.barVolume),
         escaped(values.skin),
         flag(values.doubleFont),
+        flag(values.linkEnabled),
     };
     QString text = Section + u'\n';
     for (std::size_t i = 0; i < Names.size(); ++i)

@@ -219,6 +219,11 @@ void TSettingsForm::buildControls()
     skinLayout->addWidget(m_skinImage, 0, Qt::AlignHCenter);
     skinLayout->addStretch(1);
 
+    m_linkBox = new QCheckBox(tr("Ableton Link"), this);
+    m_linkBox->setToolTip(
+        tr("Share tempo, bar and start/stop with Ableton Link applications on the network (F9)"));
+    m_linkBox->setChecked(m_live.linkEnabled());
+
     m_closeButton = new QPushButton(tr("OK"), this);
     m_closeButton->setDefault(true);
     m_closeButton->setMinimumWidth(75);
@@ -246,6 +251,8 @@ void TSettingsForm::buildControls()
     lowerRow->addWidget(m_skinGroup);
 
     auto* buttonRow = new QHBoxLayout;
+    buttonRow->setContentsMargins(2, 0, 0, 0);
+    buttonRow->addWidget(m_linkBox);
     buttonRow->addStretch(1);
     buttonRow->addWidget(m_closeButton);
 
@@ -278,7 +285,9 @@ void TSettingsForm::buildControls()
     connect(m_autoReduce, &QCheckBox::toggled, &m_live, &velmora::LiveSettings::setAutoReduce);
     connect(m_autoHide, &QCheckBox::toggled, &m_live, &velmora::LiveSettings::setAutoHide);
     connect(m_tipsBox, &QCheckBox::toggled, &m_live, &velmora::LiveSettings::setShowTips);
-    // The tips window changes the live value; the box follows it.
+    connect(m_linkBox, &QCheckBox::toggled, &m_live, &velmora::LiveSettings::setLinkEnabled);
+    // The tips window and the mode menu change the live values; the boxes follow them.
+    connect(&m_live, &velmora::LiveSettings::linkEnabledChanged, m_linkBox, &QCheckBox::setChecked);
     connect(&m_live, &velmora::LiveSettings::showTipsChanged, m_tipsBox, &QCheckBox::setChecked);
     connect(m_closeButton, &QPushButton::clicked, this, &TSettingsForm::CloseButtonClick);
     connect(m_standard, &QRadioButton::clicked, this, &TSettingsForm::StandardLabelClick);
@@ -377,6 +386,7 @@ void TSettingsForm::LoadSettings()
     SkinBoxChange();
 
     m_doubleBox->setChecked(v.doubleFont);
+    m_linkBox->setChecked(v.linkEnabled);
 }
 
 void TSettingsForm::selectDeviceBySearch()
@@ -445,6 +455,7 @@ SettingsValues TSettingsForm::currentValues() const
     // The skin in use, not the one chosen in the list and never confirmed.
     v.skin = m_host.currentSkinName();
     v.doubleFont = m_doubleBox->isChecked();
+    v.linkEnabled = m_live.linkEnabled();
     return v;
 }
 

@@ -51,7 +51,7 @@ public:
     ~TSettingsForm() override;
 
     void LoadSettings();
-    // Writes all thirteen values; on failure tells the host once and returns false.
+    // Writes all fourteen values; on failure tells the host once and returns false.
     bool SaveSettings();
     // The values as they would be written now.
     velmora::SettingsValues currentValues() const;
@@ -107,6 +107,8 @@ public:
     QCheckBox* AutoHide() const { return m_autoHide; }
     QCheckBox* TipsBox() const { return m_tipsBox; }
     QCheckBox* DoubleBox() const { return m_doubleBox; }
+    // Ableton Link as the user wants it; the mode menu's item changes the same setting.
+    QCheckBox* LinkBox() const { return m_linkBox; }
     QComboBox* SkinBox() const { return m_skinBox; }
     QLabel* SkinImage() const { return m_skinImage; }
     QPushButton* CloseButton() const { return m_closeButton; }
@@ -159,6 +161,7 @@ private:
     QCheckBox* m_autoHide = nullptr;
     QCheckBox* m_tipsBox = nullptr;
     QCheckBox* m_doubleBox = nullptr;
+    QCheckBox* m_linkBox = nullptr;
     QGroupBox* m_skinGroup = nullptr;
     QComboBox* m_skinBox = nullptr;
     QLabel* m_skinImage = nullptr;

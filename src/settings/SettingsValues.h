@@ -26,7 +26,7 @@ constexpr int volumeOfPosition(int position)
     return MaxVolume - position;
 }
 
-// The thirteen user settings as plain values, in the order they are read.
+// The fourteen user settings as plain values, in the order they are read.
 // Every member starts at the value that applies when the store lacks it: this
 // is the one place where Velmora's defaults are defined.
 struct SettingsValues
@@ -59,6 +59,9 @@ struct SettingsValues
     int barVolume = DefaultBarVolume;
     QString skin = QStringLiteral("metronome");
     bool doubleFont = true;
+    // Off until the user turns it on: Ableton Link announces Velmora on every
+    // network the machine is on.
+    bool linkEnabled = false;
 
     friend bool operator==(const SettingsValues&, const SettingsValues&) = default;
 };

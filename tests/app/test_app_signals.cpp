@@ -78,7 +78,7 @@ TEST(Application, TerminationSignalsCloseItTheNormalWayAndSaveSettingsAndPlaylis
 
         QSettings store(home.filePath(QStringLiteral("config/Quorvane/Velmora.conf")),
                         QSettings::IniFormat);
-        EXPECT_EQ(store.allKeys().size(), 13) << signal;
+        EXPECT_EQ(store.allKeys().size(), 14) << signal;
         // The first run's playlist (the demo songs) is kept for the next run.
         const velmora::PlaylistReadResult saved = velmora::readPlaylistFile(playlist);
         EXPECT_EQ(saved.status, velmora::PlaylistReadStatus::Complete) << signal;

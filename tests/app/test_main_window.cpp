@@ -1,10 +1,12 @@
 #include "Artwork.h"
 #include "BeatClock.h"
 #include "BeatEngine.h"
+#include "BeatView.h"
 #include "LiveSettings.h"
 #include "MainUnit.h"
 #include "MidiGen.h"
 #include "MidiSystem.h"
+#include "ModeMenu.h"
 #include "Pictures.h"
 #include "QStringPrinter.h"
 #include "RecordingMidiOutput.h"
@@ -366,6 +368,27 @@ TEST_F(MainWindowTest, APausedMetronomeSaysSoAndKeepsItsControls)
     form->PauseLabelClick();
     EXPECT_FALSE(pauseMark->isVisible());
     EXPECT_GT(figurePixels(QColor(0, 255, 0)), 100);
+}
+
+// In a Link session the readout ends with the number of other Link
+// applications, through tempo and signature changes, until Link goes off.
+TEST_F(MainWindowTest, TheTempoReadoutCountsLinkPeers)
+{
+    auto* readout = child<QLabel>("TempoReadout");
+    ASSERT_NE(readout, nullptr);
+    form->beatView().showLinkPeers(2);
+    EXPECT_EQ(readout->text(), "♩ = 120  ·  4/4  ·  Link · 2 peers");
+    form->clock().SetTempo(96);
+    EXPECT_EQ(readout->text(), "♩ = 96  ·  4/4  ·  Link · 2 peers");
+    form->beatView().showLinkPeers(1);
+    EXPECT_EQ(readout->text(), "♩ = 96  ·  4/4  ·  Link · 1 peer");
+    form->beatView().showLinkPeers(0);
+    EXPECT_EQ(readout->text(), "♩ = 96  ·  4/4  ·  Link · 0 peers");
+    form->beatView().showLinkPeers(std::nullopt);
+    EXPECT_EQ(readout->text(), "♩ = 96  ·  4/4");
+    // Without Link attached, its menu item is offered disabled and unchecked.
+    EXPECT_FALSE(form->ModePopup().linkItem()->isEnabled());
+    EXPECT_FALSE(form->ModePopup().linkItem()->isChecked());
 }
 
 TEST_F(MainWindowTest, TheTempoReadsUnderTheCounter)

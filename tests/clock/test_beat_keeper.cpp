@@ -295,3 +295,28 @@ TEST(BeatKeeper, StallsDelayABeatButNeverTheCountOrTheTempo)
         }
     }
 }
+
+// Ticks passed over by a jump of a shared timeline count like slept-through
+// ones, but their beats are not sounded late: only the beats the worker slept
+// through are.
+TEST(BeatKeeper, BeatsPassedOverByAJumpOfTheTimelineStaySilent)
+{
+    struct Case
+    {
+        int skipped;
+        std::size_t heardLate; // beats among the 24 passed ticks
+    };
+    for (const Case c : {Case{0, 2}, Case{12, 1}, Case{24, 0}}) {
+        KeptClock k;
+        k.clock.SetTempo(120);
+        k.clock.PlayLabelClick();
+        k.run(12); // ticks 0..11: the opening beat and the second
+        ASSERT_EQ(k.beats.sounded.size(), 2u);
+        // Ticks 12..35 passed at once, tick 36 falls due: beats at 23 and 35.
+        const TickDue due{36, 24, Start + 360.0, 10.0, c.skipped};
+        k.keeper.keep(due);
+        k.clock.TimerTimer(due);
+        EXPECT_EQ(k.beats.sounded.size(), 2u + c.heardLate) << "skipped " << c.skipped;
+        EXPECT_EQ(k.clock.BeatCount(), 3) << "skipped " << c.skipped; // the count goes on
+    }
+}

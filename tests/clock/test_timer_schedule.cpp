@@ -27,6 +27,7 @@ struct ScheduleRun
     std::vector<double> keptAt;
     double busyUntil = -1;           // the user-interface thread handles a tick until then
     std::function<void(int)> onTick; // may change the interval or stall
+    std::shared_ptr<const velmora::TickTimeline> timeline; // null: the own grid
 
     void go()
     {
@@ -34,6 +35,7 @@ struct ScheduleRun
         hooks.interval = [this] { return interval; };
         hooks.ultraPrecise = [this] { return ultra; };
         hooks.stopRequested = [this] { return int(ticks.size()) >= maxTicks; };
+        hooks.timeline = [this] { return timeline; };
         hooks.keep = [this](const TickDue& due) {
             kept.push_back(due);
             keptAt.push_back(clock.now);
@@ -47,6 +49,14 @@ struct ScheduleRun
         };
         runTimerLoop(clock, hooks);
     }
+};
+
+// Ticks another clock keeps: tick n at origin + n × spacing, both changeable.
+struct LinearTimeline : velmora::TickTimeline
+{
+    double origin = 0;
+    double spacing = 0;
+    double deadlineMs(std::int64_t tick) const override { return origin + double(tick) * spacing; }
 };
 
 } // namespace
@@ -217,4 +227,63 @@ TEST(TimerSchedule, StopRequestedByTheHandlerEndsTheLoopWithoutAnotherTick)
     };
     runTimerLoop(r.clock, hooks);
     EXPECT_EQ(delivered, 3);
+}
+
+// While a timeline is given its deadlines rule, asked afresh at every poll: a
+// change of its tempo moves the very next tick; taking it away goes on with the
+// own grid from the last deadline.
+TEST(TimerSchedule, TicksFollowATimelineAndGoBackToTheGridFromItsLastDeadline)
+{
+    ScheduleRun r;
+    r.clock.oversleep = 0;
+    auto timeline = std::make_shared<LinearTimeline>();
+    timeline->origin = 1005.0;
+    timeline->spacing = 20.0;
+    r.timeline = timeline;
+    r.interval = 50.0;
+    r.maxTicks = 8;
+    r.onTick = [&](int k) {
+        // After tick 2 the other clock slows down (from that tick on).
+        if (k == 2) {
+            timeline->origin = 1005.0 + 2 * 20.0 - 2 * 30.0;
+            timeline->spacing = 30.0;
+        }
+        if (k == 4) r.timeline = nullptr;
+    };
+    r.go();
+    ASSERT_EQ(r.handed.size(), 8u);
+    const double expected[] = {1005, 1025, 1045, 1075, 1105, 1155, 1205, 1255};
+    for (size_t k = 0; k < 8; ++k) {
+        EXPECT_NEAR(r.handed[k].deadlineMs, expected[k], 1e-9) << "tick " << k;
+        EXPECT_NEAR(r.ticks[k], expected[k], 0.05) << "tick " << k;
+        EXPECT_EQ(r.handed[k].index, std::int64_t(k));
+    }
+    EXPECT_NEAR(r.handed[3].periodMs, 30.0, 1e-9);
+}
+
+// A timeline that jumps ahead (a session's phase corrected) leaves the ticks it
+// passed behind at once, counted as missed (and as skipped: none of them was
+// due before the jump), never handed over in a burst.
+TEST(TimerSchedule, ATimelineJumpingAheadCountsThePassedTicksAsMissed)
+{
+    ScheduleRun r;
+    r.clock.oversleep = 0;
+    auto timeline = std::make_shared<LinearTimeline>();
+    timeline->origin = 1000.0;
+    timeline->spacing = 10.0;
+    r.timeline = timeline;
+    r.maxTicks = 3;
+    r.onTick = [&](int k) {
+        if (k == 0) timeline->origin = 1000.0 - 45.0; // ticks 1..4 are now past
+    };
+    r.go();
+    ASSERT_EQ(r.handed.size(), 3u);
+    EXPECT_EQ(r.handed[1].index, 4);
+    EXPECT_EQ(r.handed[1].missed, 3);
+    // What the worker keeps: none of the three was due before the jump.
+    ASSERT_GE(r.kept.size(), 2u);
+    EXPECT_EQ(r.kept[1].index, 4);
+    EXPECT_EQ(r.kept[1].skipped, 3);
+    EXPECT_EQ(r.handed[2].index, 5);
+    EXPECT_NEAR(r.ticks[2], 1005.0, 0.05);
 }

@@ -82,6 +82,7 @@ TEST(Artwork, PanelPicturesHaveTheirSizes)
     for (auto f : PopupImageFiles)
         pics.push_back({f, PopupIconSize});
     pics.push_back({PlaylistRemoveImageFile, PopupIconSize});
+    pics.push_back({ModeLinkImageFile, PopupIconSize});
     for (auto f : RowIconFiles)
         pics.push_back({f, RowIconSize});
     for (auto f : SkinPreviewFiles)

@@ -44,7 +44,8 @@ std::string describe(const SettingsValues& v)
            std::to_string(v.autoReduce) + std::to_string(v.showTips) + ", " + optional(v.device) +
            ", " + optional(v.instrument) + ", " + std::to_string(v.autoHide) + ", " +
            std::to_string(v.beatVolume) + ", " + std::to_string(v.barVolume) + ", \"" +
-           text(v.skin) + "\", " + std::to_string(v.doubleFont) + "}";
+           text(v.skin) + "\", " + std::to_string(v.doubleFont) + ", " +
+           std::to_string(v.linkEnabled) + "}";
 }
 
 // Where two songs part, for the report.

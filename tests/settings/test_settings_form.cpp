@@ -107,7 +107,7 @@ QColor previewPixel(const TSettingsForm& f)
 
 } // namespace
 
-TEST_F(SettingsFormTest, EmptyStoreGivesTheDefaultsAndWritesAllThirteenValuesAtExit)
+TEST_F(SettingsFormTest, EmptyStoreGivesTheDefaultsAndWritesAllFourteenValuesAtExit)
 {
     midi.devices = {"Busy Port", "Velmora Synth", "USB MIDI"};
     midi.available = {false, true, true};
@@ -126,6 +126,7 @@ TEST_F(SettingsFormTest, EmptyStoreGivesTheDefaultsAndWritesAllThirteenValuesAtE
     EXPECT_TRUE(f.AutoReduce()->isChecked());
     EXPECT_TRUE(f.DoubleBox()->isChecked());
     EXPECT_TRUE(f.AutoHide()->isChecked()); // on by default here; the hiding obeys it
+    EXPECT_FALSE(f.LinkBox()->isChecked());
 
     // "Side Stick" is shown; the generator already has that sound and is not told.
     EXPECT_EQ(f.InstrumentsBox()->currentText(), "Side Stick");
@@ -153,7 +154,7 @@ TEST_F(SettingsFormTest, EmptyStoreGivesTheDefaultsAndWritesAllThirteenValuesAtE
     const auto s = exitAndReopen();
     for (const char* name :
          {"FontName", "FontSize", "FontColor", "FontStyle", "AutoReduce", "ShowTips", "Device",
-          "Instrument", "AutoHide", "BeatVolume", "BarVolume", "Skin", "DoubleFont"})
+          "Instrument", "AutoHide", "BeatVolume", "BarVolume", "Skin", "DoubleFont", "LinkEnabled"})
         EXPECT_TRUE(s->contains(QLatin1String(name))) << name;
     EXPECT_EQ(s->value("FontColor").toInt(), 0xFFFF00);
     EXPECT_EQ(s->value("FontStyle").toInt(), 1);
@@ -161,6 +162,7 @@ TEST_F(SettingsFormTest, EmptyStoreGivesTheDefaultsAndWritesAllThirteenValuesAtE
     EXPECT_EQ(s->value("Instrument").toInt(), 2);
     EXPECT_EQ(s->value("BeatVolume").toInt(), 70);
     EXPECT_EQ(s->value("Skin").toString(), "metronome");
+    EXPECT_EQ(s->value("LinkEnabled").toInt(), 0);
     EXPECT_TRUE(host.errors.isEmpty());
 }
 
@@ -360,6 +362,18 @@ TEST_F(SettingsFormTest, StoredSkinIsTheOneInUseNotTheOneChosen)
     EXPECT_EQ(exitAndReopen()->value("Skin").toString(), "metronome");
 }
 
+// A stored Link turns Link on again at the next start, through the live
+// setting the mode menu's item also changes; the item's change is stored.
+TEST_F(SettingsFormTest, LinkEnabledIsStoredAndComesBack)
+{
+    store("LinkEnabled", true);
+    auto& f = create();
+    EXPECT_TRUE(f.LinkBox()->isChecked());
+    EXPECT_TRUE(live->linkEnabled());
+    live->setLinkEnabled(false); // the mode menu's item
+    EXPECT_EQ(exitAndReopen()->value("LinkEnabled").toInt(), 0);
+}
+
 TEST_F(SettingsFormTest, MainWindowIsDisabledWhileShownAndEnabledOnEveryWayOfClosing)
 {
     auto& f = create();
@@ -467,7 +481,8 @@ TEST_F(SettingsFormTest, TheDisplaySwitchesActOnTheLiveSettingsAtOnce)
     const Switch switches[] = {{f.AutoReduce(), &velmora::LiveSettings::autoReduce},
                                {f.AutoHide(), &velmora::LiveSettings::autoHide},
                                {f.TipsBox(), &velmora::LiveSettings::showTips},
-                               {f.DoubleBox(), &velmora::LiveSettings::doubleFont}};
+                               {f.DoubleBox(), &velmora::LiveSettings::doubleFont},
+                               {f.LinkBox(), &velmora::LiveSettings::linkEnabled}};
     for (const auto& s : switches) {
         const bool before = ((*live).*s.value)();
         ASSERT_EQ(s.box->isChecked(), before) << s.box->text().toStdString();
@@ -477,6 +492,9 @@ TEST_F(SettingsFormTest, TheDisplaySwitchesActOnTheLiveSettingsAtOnce)
     // The tips window changes the value the other way round; the box follows.
     live->setShowTips(!live->showTips());
     EXPECT_EQ(f.TipsBox()->isChecked(), live->showTips());
+    // So does the Link box when the mode menu's item turns Link on or off.
+    live->setLinkEnabled(!live->linkEnabled());
+    EXPECT_EQ(f.LinkBox()->isChecked(), live->linkEnabled());
 }
 
 TEST_F(SettingsFormTest, CaptionsAndHints)
@@ -504,6 +522,8 @@ TEST_F(SettingsFormTest, CaptionsAndHints)
         {f.TipsBox(), "Show tips on startup",
          "If this box is checked you will get usefull tips and hints on application startup"},
         {f.DoubleBox(), "Double font size in \"Text Only\"", ""},
+        {f.LinkBox(), "Ableton Link",
+         "Share tempo, bar and start/stop with Ableton Link applications on the network (F9)"},
     };
     for (const auto& c : checks) {
         EXPECT_EQ(c.box->text(), c.caption);

@@ -34,12 +34,12 @@ protected:
     QTemporaryDir dir;
 };
 
-constexpr std::array<const char*, 13> AllNames{
+constexpr std::array<const char*, 14> AllNames{
     SettingsStore::FontName,   SettingsStore::FontSize,   SettingsStore::FontColor,
     SettingsStore::FontStyle,  SettingsStore::AutoReduce, SettingsStore::ShowTips,
     SettingsStore::Device,     SettingsStore::Instrument, SettingsStore::AutoHide,
     SettingsStore::BeatVolume, SettingsStore::BarVolume,  SettingsStore::Skin,
-    SettingsStore::DoubleFont};
+    SettingsStore::DoubleFont, SettingsStore::LinkEnabled};
 
 SettingsValues someValues()
 {
@@ -57,6 +57,7 @@ SettingsValues someValues()
     v.barVolume = 100;
     v.skin = QStringLiteral("ball");
     v.doubleFont = false;
+    v.linkEnabled = true;
     return v;
 }
 
@@ -72,7 +73,8 @@ void PrintTo(const SettingsValues& v, std::ostream* os)
     *os << "{" << v.fontName.toStdString() << ", " << v.fontSize << ", " << v.fontColor << ", "
         << optional(v.fontStyle) << ", " << v.autoReduce << v.showTips << ", " << optional(v.device)
         << ", " << optional(v.instrument) << ", " << v.autoHide << ", " << v.beatVolume << ", "
-        << v.barVolume << ", " << v.skin.toStdString() << ", " << v.doubleFont << "}";
+        << v.barVolume << ", " << v.skin.toStdString() << ", " << v.doubleFont << ", "
+        << v.linkEnabled << "}";
 }
 } // namespace velmora
 
@@ -92,9 +94,10 @@ TEST_F(SettingsStoreTest, EmptyStoreGivesEveryDefault)
     EXPECT_EQ(v.barVolume, 30);
     EXPECT_EQ(v.skin, "metronome");
     EXPECT_TRUE(v.doubleFont);
+    EXPECT_FALSE(v.linkEnabled); // Link is on only when the user turns it on
 }
 
-TEST_F(SettingsStoreTest, SaveWritesAllThirteenValuesAsPlainText)
+TEST_F(SettingsStoreTest, SaveWritesAllFourteenValuesAsPlainText)
 {
     const SettingsValues v = someValues();
     ASSERT_EQ(store().save(v), std::nullopt);
@@ -114,7 +117,8 @@ TEST_F(SettingsStoreTest, SaveWritesAllThirteenValuesAsPlainText)
                                          "BeatVolume=0\n"
                                          "BarVolume=100\n"
                                          "Skin=ball\n"
-                                         "DoubleFont=0\n"));
+                                         "DoubleFont=0\n"
+                                         "LinkEnabled=1\n"));
     EXPECT_EQ(store().load(), v);
 
     // Earlier versions read it as they wrote it.
@@ -182,6 +186,7 @@ TEST_F(SettingsStoreTest, ReadsHandEditedValues)
               "BarVolume=-3\n"
               "Skin=neon ; where it came from\n" // kept: passed on to the skin loader
               "DoubleFont=0\n"
+              "LinkEnabled=yes\n" // not a bool: off
               "[Other]\n"
               "DoubleFont=1\n"); // another section's value is not ours
     const SettingsValues v = store().load();
@@ -197,6 +202,7 @@ TEST_F(SettingsStoreTest, ReadsHandEditedValues)
     EXPECT_EQ(v.barVolume, -3);
     EXPECT_EQ(v.skin, "neon");
     EXPECT_FALSE(v.doubleFont);
+    EXPECT_FALSE(v.linkEnabled);
 }
 
 // The lyric line is laid out at twice the font size: a size it cannot take (down

@@ -11,6 +11,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <string_view>
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -129,7 +131,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildControls();
+    void buildControls(); // SettingsControls.cpp
+    // A file of the runtime folder (beside the executable).
+    QString runtimePath(std::string_view file) const;
     void FormCreate();
     void fillDevices();
     // The list's entries say which devices have no audio output, as far as

@@ -289,35 +289,7 @@ void FluidSynthOutput::sendMessage(std::span<const std::uint8_t> message)
 {
     if (!m_synth) return;
     if (m_rendersTimeline) return m_renderer->schedule(message, std::nullopt);
-    const int channel = message[0] & 0x0F;
-    const int data1 = message.size() > 1 ? message[1] & 0x7F : 0;
-    const int data2 = message.size() > 2 ? message[2] & 0x7F : 0;
-    switch (message[0] & 0xF0) {
-    case 0x80:
-        fluid_synth_noteoff(m_synth, channel, data1);
-        break;
-    case 0x90:
-        // FluidSynth treats velocity 0 as a note off, as MIDI does.
-        fluid_synth_noteon(m_synth, channel, data1, data2);
-        break;
-    case 0xA0:
-        fluid_synth_key_pressure(m_synth, channel, data1, data2);
-        break;
-    case 0xB0:
-        fluid_synth_cc(m_synth, channel, data1, data2);
-        break;
-    case 0xC0:
-        fluid_synth_program_change(m_synth, channel, data1);
-        break;
-    case 0xD0:
-        fluid_synth_channel_pressure(m_synth, channel, data1);
-        break;
-    case 0xE0:
-        fluid_synth_pitch_bend(m_synth, channel, data1 | (data2 << 7));
-        break;
-    default:
-        break;
-    }
+    SynthRenderer::applyMessage(m_synth, message);
 }
 
 bool FluidSynthOutput::render(std::span<float> left, std::span<float> right)

@@ -143,10 +143,16 @@ void SynthRenderer::render(std::span<float> left, std::span<float> right)
 
 void SynthRenderer::apply(fluid_synth_t* synth, const Message& m)
 {
-    const int channel = m.bytes[0] & 0x0F;
-    const int data1 = m.size > 1 ? m.bytes[1] & 0x7F : 0;
-    const int data2 = m.size > 2 ? m.bytes[2] & 0x7F : 0;
-    switch (m.bytes[0] & 0xF0) {
+    applyMessage(synth, std::span<const std::uint8_t>(m.bytes, m.size));
+}
+
+void SynthRenderer::applyMessage(fluid_synth_t* synth, std::span<const std::uint8_t> message)
+{
+    if (message.empty()) return;
+    const int channel = message[0] & 0x0F;
+    const int data1 = message.size() > 1 ? message[1] & 0x7F : 0;
+    const int data2 = message.size() > 2 ? message[2] & 0x7F : 0;
+    switch (message[0] & 0xF0) {
     case 0x80:
         fluid_synth_noteoff(synth, channel, data1);
         break;

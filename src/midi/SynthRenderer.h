@@ -47,6 +47,9 @@ public:
     // Output frames rendered so far.
     std::int64_t framesRendered() const { return m_outputFrames.load(std::memory_order_acquire); }
 
+    // One short MIDI message straight to the synth, now.
+    static void applyMessage(_fluid_synth_t* synth, std::span<const std::uint8_t> message);
+
 private:
     struct Message
     {

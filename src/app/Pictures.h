@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Artwork.h"
+
 #include <QPixmap>
 #include <QString>
 
@@ -11,8 +13,7 @@ namespace velmora {
 // null pixmap when it is missing, so a window still opens without its artwork.
 inline QPixmap loadPicture(const QString& appDir, std::string_view file)
 {
-    return QPixmap(appDir + QLatin1Char('/') +
-                   QString::fromLatin1(file.data(), qsizetype(file.size())));
+    return QPixmap(runtimeFile(appDir, file));
 }
 
 } // namespace velmora

@@ -63,8 +63,7 @@ void presentToDesktop(const QString& appDir)
     QGuiApplication::setDesktopFileName(QStringLiteral(VELMORA_APP_ID));
     QIcon icon;
     for (std::string_view file : {velmora::artwork::AppIconFile, velmora::artwork::AppIcon64File})
-        icon.addFile(
-            QDir(appDir).filePath(QString::fromLatin1(file.data(), qsizetype(file.size()))));
+        icon.addFile(velmora::runtimeFile(appDir, file));
     QApplication::setWindowIcon(icon);
 }
 

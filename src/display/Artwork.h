@@ -7,6 +7,7 @@
 
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 #include <array>
 #include <string_view>
@@ -194,3 +195,14 @@ inline constexpr QSize BandTileSize{240, 60};
 inline constexpr unsigned CounterLime = 0x00FF00;
 
 } // namespace velmora::artwork
+
+namespace velmora {
+
+// A file beside the executable, named as above.
+inline QString runtimeFile(const QString& applicationDir, std::string_view file)
+{
+    return applicationDir + QLatin1Char('/') +
+           QString::fromLatin1(file.data(), qsizetype(file.size()));
+}
+
+} // namespace velmora

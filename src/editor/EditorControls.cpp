@@ -71,11 +71,6 @@ constexpr std::array<ButtonDef, TEditorForm::ButtonCount> Buttons{{
      &TEditorForm::PropertiesButtonClick, true},
 }};
 
-QString toQString(std::string_view s)
-{
-    return QString::fromLatin1(s.data(), qsizetype(s.size()));
-}
-
 // Tells the editor when an in-place edit of a position starts and ends, which
 // is what keeps the Delete key from deleting rows while the user edits text.
 class PositionDelegate : public QStyledItemDelegate
@@ -285,7 +280,7 @@ void TEditorForm::FormCreate()
     // and the window goes on with the icons read before it.
     std::array<QIcon, artwork::EditorIconFiles.size()> icons;
     for (std::size_t i = 0; i < icons.size(); ++i) {
-        const QString path = QDir(m_runtimeDir).filePath(toQString(artwork::EditorIconFiles[i]));
+        const QString path = velmora::runtimeFile(m_runtimeDir, artwork::EditorIconFiles[i]);
         const QPixmap picture(path);
         if (picture.isNull()) {
             m_questions.showError(

@@ -6,11 +6,7 @@ namespace velmora {
 
 void SoundStatus::playFinished(bool started, OutputFault fault)
 {
-    if (started) {
-        m_told = false;
-        setFault(OutputFault::None);
-        return;
-    }
+    if (started) return setFault(OutputFault::None); // heard again: the next silence is told
     if (fault == OutputFault::None) return;
     setFault(fault);
     if (m_told) return;

@@ -74,7 +74,7 @@ void TSettingsForm::buildControls()
     strip->setFixedSize(StripWidth, ClientSize.height());
     {
         QPixmap picture(StripWidth, ClientSize.height());
-        const QPixmap drawn(runtimePath((artwork::SettingsStripFile)));
+        const QPixmap drawn(velmora::runtimeFile(m_runtimeDir, artwork::SettingsStripFile));
         QPainter painter(&picture);
         if (drawn.isNull()) {
             QLinearGradient gradient(0, 0, 0, picture.height());
@@ -84,7 +84,7 @@ void TSettingsForm::buildControls()
         } else {
             painter.drawPixmap(picture.rect(), drawn);
         }
-        const QPixmap icon(runtimePath((artwork::AppIcon64File)));
+        const QPixmap icon(velmora::runtimeFile(m_runtimeDir, artwork::AppIcon64File));
         if (!icon.isNull()) painter.drawPixmap(QRect((StripWidth - 64) / 2, 16, 64, 64), icon);
         strip->setPixmap(picture);
     }

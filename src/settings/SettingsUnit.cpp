@@ -53,11 +53,6 @@ TSettingsForm::~TSettingsForm()
     if (!m_saved) SaveSettings();
 }
 
-QString TSettingsForm::runtimePath(std::string_view file) const
-{
-    return QDir(m_runtimeDir).filePath(toQString(file));
-}
-
 void TSettingsForm::FormCreate()
 {
     m_host.showSplashText(tr("Loading settings..."));
@@ -170,7 +165,7 @@ void TSettingsForm::pruneSkins()
     // Offer only the skins whose folder exists beside the executable. Skin
     // folders carry the lower-case skin name, and Linux file names are
     // case-sensitive, so the entry's text is lowered before looking.
-    const QDir skins(runtimePath((artwork::SkinsFolder)));
+    const QDir skins(velmora::runtimeFile(m_runtimeDir, artwork::SkinsFolder));
     bool removedSelected = false;
     for (int i = 0; i < m_skinBox->count();) {
         if (QFileInfo(skins.filePath(m_skinBox->itemText(i).toLower())).isDir()) {
@@ -349,7 +344,7 @@ QPixmap TSettingsForm::previewFor(const QString& skinName) const
     for (std::size_t i = 0; i < artwork::SkinNames.size(); ++i) {
         if (skinName == toQString(artwork::SkinNames[i])) {
             const QPixmap preview(
-                runtimePath((artwork::SkinPreviewFiles[i])));
+                velmora::runtimeFile(m_runtimeDir, artwork::SkinPreviewFiles[i]));
             if (!preview.isNull()) return preview;
             break;
         }

@@ -11,8 +11,6 @@
 #include <QPixmap>
 #include <QString>
 
-#include <string_view>
-
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -132,8 +130,6 @@ protected:
 
 private:
     void buildControls(); // SettingsControls.cpp
-    // A file of the runtime folder (beside the executable).
-    QString runtimePath(std::string_view file) const;
     void FormCreate();
     void fillDevices();
     // The list's entries say which devices have no audio output, as far as

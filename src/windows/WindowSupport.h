@@ -51,12 +51,6 @@ inline void centreOnScreen(QWidget& window)
         window.move(screen->availableGeometry().center() - window.rect().center());
 }
 
-inline QString runtimeFile(const QString& applicationDir, std::string_view file)
-{
-    return applicationDir + QLatin1Char('/') +
-           QString::fromLatin1(file.data(), qsizetype(file.size()));
-}
-
 // Shows the picture in `image` and cuts the window to its outline: every
 // fuchsia pixel becomes a hole. A missing picture leaves the window a plain
 // dark rectangle, still usable. True when the picture was there.

@@ -1,6 +1,7 @@
 #include "OpenFiles.h"
 
 #include "PlaylistModel.h"
+#include "ReplacementFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,8 +31,9 @@ std::optional<QString> refusal(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists()) return QStringLiteral("The file \"%1\" does not exist.").arg(path);
-    if (info.isDir())
-        return QStringLiteral("\"%1\" is a folder, not a song or a playlist.").arg(path);
+    // A pipe, device or socket is never opened: opening a pipe waits for a writer.
+    if (const auto kind = specialFileKind(path))
+        return QStringLiteral("\"%1\" is %2, not a song or a playlist.").arg(path, *kind);
     if (kindOf(info) == FileKind::Other) {
         return QStringLiteral("The file \"%1\" is neither a Velmora song (.xms) nor a playlist "
                               "(.xmp).")

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <unistd.h>
 
 using namespace velmora;
@@ -98,6 +100,12 @@ TEST(OpenFiles, FilesThatCannotBeOpenedAreNamedAndTheOthersStillOpen)
              return f.path("band.xms");
          },
          "\"%1\" is a folder, not a song or a playlist."},
+        {"pipe", // opened, it would wait for a writer for ever
+         [](SongFolder& f) {
+             EXPECT_EQ(::mkfifo(QFile::encodeName(f.path("live.xms")).constData(), 0644), 0);
+             return f.path("live.xms");
+         },
+         "\"%1\" is a pipe, not a song or a playlist."},
         {"other type",
          [](SongFolder& f) {
              QFile file(f.path("notes.txt"));

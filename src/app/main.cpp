@@ -79,17 +79,7 @@ int main(int argc, char** argv)
         return answerInTerminal(request, QFileInfo(arguments.value(0)).fileName());
 
     QApplication app(argc, argv);
-    velmora::applyDarkTheme(app);
-    // The system's faces: where Tahoma or Trebuchet MS are missing, use DejaVu Sans.
-    QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
-    QFont::insertSubstitution(QStringLiteral("Trebuchet MS"), QStringLiteral("DejaVu Sans"));
-    QApplication::setApplicationName(QStringLiteral("VelmoraApp"));
-    // The desktop adds the display name to every window title ("Settings —
-    // Velmora"); the main window's own title is the product name alone.
-    QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
-    QApplication::setOrganizationName(QStringLiteral("Quorvane"));
-    presentToDesktop(QCoreApplication::applicationDirPath());
-
+    // A start that only hands its files to the copy that runs needs nothing more.
     const QString instance = velmora::runningCopyName();
     if (!request.files.isEmpty()) {
         switch (velmora::handOverFiles(instance, request.files, HandOverWait)) {
@@ -103,6 +93,18 @@ int main(int argc, char** argv)
             break;
         }
     }
+
+    velmora::applyDarkTheme(app);
+    // The system's faces: where Tahoma or Trebuchet MS are missing, use DejaVu Sans.
+    QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
+    QFont::insertSubstitution(QStringLiteral("Trebuchet MS"), QStringLiteral("DejaVu Sans"));
+    QApplication::setApplicationName(QStringLiteral("VelmoraApp"));
+    // The desktop adds the display name to every window title ("Settings —
+    // Velmora"); the main window's own title is the product name alone.
+    QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
+    QApplication::setOrganizationName(QStringLiteral("Quorvane"));
+    presentToDesktop(QCoreApplication::applicationDirPath());
+
     // Listening before the windows are made: a file opened meanwhile waits for them.
     velmora::RunningCopyServer server;
     server.listen(instance);

@@ -47,8 +47,8 @@ inline constexpr QStringView DisplayLyricsText = u"Display Lyrics";
 inline constexpr QStringView ChangeInstrumentText = u"Change Instrument";
 
 // The tempo range of a song instruction, narrower than the main window's
-// controls (20–240).
-inline constexpr int MinSongTempo = 20;
+// controls (up to MaxTempo).
+inline constexpr int MinSongTempo = MinTempo;
 inline constexpr int MaxSongTempo = 220;
 // Beats per bar and beat unit the beat clock can play.
 inline constexpr int MinSignatureNumber = MinBeatsOrUnit;

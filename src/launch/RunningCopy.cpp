@@ -111,11 +111,6 @@ bool RunningCopyServer::listen(const QString& name)
     return m_server->listen(name);
 }
 
-bool RunningCopyServer::isListening() const
-{
-    return m_server->isListening();
-}
-
 void RunningCopyServer::deliverTo(Receiver receiver)
 {
     m_receiver = std::move(receiver);

@@ -50,7 +50,6 @@ public:
     // taken over; one a live copy answers at is not. Returns whether this copy
     // listens now.
     bool listen(const QString& name);
-    bool isListening() const;
 
     // From now on files go to `receiver`, the ones kept so far first.
     void deliverTo(Receiver receiver);

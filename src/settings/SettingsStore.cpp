@@ -166,7 +166,7 @@ std::optional<qint64> integerOf(const std::optional<QString>& raw)
     if (!raw) return std::nullopt;
     const auto text = plainText(*raw);
     if (!text) return std::nullopt;
-    // Base 0: "0x6" is read as hexadecimal, as the store always has.
+    // Base 0 also accepts hexadecimal ("0x6") in a hand-edited file.
     bool ok = false;
     const qint64 n = text->trimmed().toLongLong(&ok, 0);
     if (!ok) return std::nullopt;

@@ -411,21 +411,12 @@ std::optional<QString> writeXmlFile(const QString& path, const QString& rootName
     return file.commit();
 }
 
-XmlReadResult readXmlFile(const QString& path, qint64 maxBytes)
-{
-    FileReadResult file = readRegularFile(path, maxBytes);
-    if (!file.ok()) return failed(file.error);
-    return readXmlBytes(file.bytes, path);
-}
+namespace {
 
+// The bytes of a file no larger than MaxXmlFileBytes (readRegularFile bounds them).
 XmlReadResult readXmlBytes(QByteArrayView bytes, const QString& pathForMessages)
 {
     if (bytes.isEmpty()) return failed(QStringLiteral("\"%1\" is empty.").arg(pathForMessages));
-    if (bytes.size() > MaxXmlFileBytes) {
-        return failed(QStringLiteral("\"%1\" is too large to be read (more than %2 bytes).")
-                          .arg(pathForMessages)
-                          .arg(MaxXmlFileBytes));
-    }
 
     const DecodedXml decoded = decodeXml(bytes, pathForMessages);
     if (!decoded.error.isEmpty()) return failed(decoded.error);
@@ -489,6 +480,15 @@ XmlReadResult readXmlBytes(QByteArrayView bytes, const QString& pathForMessages)
     }
     if (xml.hasError()) return failed(readerError(pathForMessages, xml, bytes));
     return result;
+}
+
+} // namespace
+
+XmlReadResult readXmlFile(const QString& path)
+{
+    FileReadResult file = readRegularFile(path, MaxXmlFileBytes);
+    if (!file.ok()) return failed(file.error);
+    return readXmlBytes(file.bytes, path);
 }
 
 } // namespace velmora

@@ -88,7 +88,6 @@ struct XmlReadResult
     QString error; // empty on success
     bool ok() const { return error.isEmpty(); }
 };
-XmlReadResult readXmlFile(const QString& path, qint64 maxBytes = MaxXmlFileBytes);
-XmlReadResult readXmlBytes(QByteArrayView bytes, const QString& pathForMessages);
+XmlReadResult readXmlFile(const QString& path);
 
 } // namespace velmora

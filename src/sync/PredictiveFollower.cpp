@@ -40,7 +40,9 @@ void PredictiveFollower::connectionEnded()
 
 void PredictiveFollower::stopPredicting()
 {
-    m_scheduler->cancel();
+    // Every reply of a stopped server comes here: wake the timer only for a
+    // beat it still holds (set until the call is delivered).
+    if (m_deadlineMs) m_scheduler->cancel();
     m_deadlineMs.reset();
     m_anchor.reset();
     m_aheadOf.reset();

@@ -62,8 +62,9 @@ double syncBeatMs(int tempo, int beatUnit);
 int syncTick(double msIntoBeat, int tempo, int beatUnit);
 
 // Which follower a client uses: the predictive one keeps the server's beat on a
-// timer of its own; the literal one sounds each beat when a reply shows it, as
-// the protocol was first used, and stays for comparison.
+// timer of its own; the literal one sounds each beat when a reply shows it
+// (0–20 ms late), kept so that the sync benchmark can measure the predictive
+// one against it.
 enum class SyncFollowing : quint8
 {
     Predictive,

@@ -3,6 +3,8 @@
 // What the benchmarks share: the machine's own lateness (a probe thread like
 // the timer's worker) and percentiles.
 
+#include "ThreadTimer.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -11,9 +13,6 @@
 
 #include <pthread.h>
 #include <sched.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -35,8 +34,7 @@ inline void sleepUntil(Clock::time_point t)
 // priority where the system grants one.
 inline void asTheTimerWorker()
 {
-    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), -5);
+    applyThreadPriority(tpHigher);
     sched_param param{};
     param.sched_priority = 10;
     pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);

@@ -24,10 +24,12 @@
 #include "BenchProbe.h"
 #include "LinkConnection.h"
 #include "LinkSession.h"
+#include "LinkTestSupport.h"
 #include "LiveSettings.h"
 #include "MainUnit.h"
 #include "MidiSystem.h"
 #include "RecordingMidiOutput.h"
+#include "TimerSchedule.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -56,33 +58,7 @@ constexpr double TempoTolerance = 1e-3;
 
 double nowMs()
 {
-    return std::chrono::duration<double, std::milli>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-bool onlyLoopback()
-{
-    struct if_nameindex* names = if_nameindex();
-    if (!names) return false;
-    int count = 0;
-    bool loopback = true;
-    for (struct if_nameindex* n = names; n->if_index != 0; ++n, ++count)
-        loopback = loopback && std::strcmp(n->if_name, "lo") == 0;
-    if_freenameindex(names);
-    return loopback && count == 1;
-}
-
-bool waitUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done()) {
-        if (elapsed.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
+    return velmora::SteadyClock().nowMs();
 }
 
 // The peer's beat grid as it reported it: samples of (time, beat, tempo), and
@@ -199,7 +175,7 @@ int main(int argc, char** argv)
     const double changeTo = parser.value("change-to").toDouble();
     const int after = parser.value("after").toInt();
     const bool dump = parser.isSet("dump");
-    if (!onlyLoopback()) {
+    if (!velmora::testing::onlyLoopback()) {
         std::fprintf(stderr, "link_bench enables Link: run it through netns-loopback\n");
         return 77;
     }
@@ -214,7 +190,7 @@ int main(int argc, char** argv)
     peer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/link_peer"),
                {QStringLiteral("--tempo"), QString::number(PeerTempo), QStringLiteral("--quantum"),
                 QString::number(BeatsInBar)});
-    if (!peer.waitForStarted(5000) || !waitUntil([&] { return grid.ready; }, 5000)) {
+    if (!peer.waitForStarted(5000) || !velmora::testing::waitUntil([&] { return grid.ready; }, 5000)) {
         std::fprintf(stderr, "the peer did not start\n");
         return 1;
     }
@@ -249,7 +225,7 @@ int main(int argc, char** argv)
     velmora::LinkConnection link(form, settings);
     settings.setLinkEnabled(true);
     velmora::LinkSession& session = link.session();
-    if (!waitUntil(
+    if (!velmora::testing::waitUntil(
             [&] {
                 return session.peers() == 1 && grid.peers == 1 &&
                        std::abs(session.tempo() - PeerTempo) < TempoTolerance &&
@@ -266,7 +242,7 @@ int main(int argc, char** argv)
     const double cpuStart = nowMs();
     clock.PlayLabelClick();
     const auto noteOns = [&] { return recorder.messageCount() / 19; };
-    waitUntil([&] { return int(noteOns()) >= beats + 1; }, int((beats + 8) * 60000.0 / PeerTempo));
+    velmora::testing::waitUntil([&] { return int(noteOns()) >= beats + 1; }, int((beats + 8) * 60000.0 / PeerTempo));
 
     // The peer changes its tempo: when does Velmora's Link see it (what the
     // timer's next deadline is computed from), and when does the control show it?
@@ -283,7 +259,7 @@ int main(int argc, char** argv)
     });
     const std::size_t beforeChange = recorder.messageCount();
     peer.write(QByteArray("tempo ") + QByteArray::number(changeTo) + "\n");
-    waitUntil([&] { return int(recorder.messageCount() - beforeChange) / 19 >= after + 1; },
+    velmora::testing::waitUntil([&] { return int(recorder.messageCount() - beforeChange) / 19 >= after + 1; },
               int((after + 8) * 60000.0 / changeTo));
     watching = false;
     watch.join();

@@ -17,6 +17,7 @@
 // The copies run as child processes of this program (--role server|client).
 
 #include "BeatClock.h"
+#include "BenchProbe.h"
 #include "EditorQuestions.h"
 #include "InputUnit.h"
 #include "LiveSettings.h"
@@ -28,6 +29,7 @@
 #include "SyncMenu.h"
 #include "SyncProtocol.h"
 #include "SyncServer.h"
+#include "TimerSchedule.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -63,9 +65,7 @@ constexpr int Pollers = velmora::MaxSyncConnections - 2;
 
 double nowMs()
 {
-    return std::chrono::duration<double, std::milli>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return velmora::SteadyClock().nowMs();
 }
 
 double cpuSeconds()
@@ -192,30 +192,12 @@ int runClient(quint16 port, int seconds)
 // ---------------------------------------------------------------------------
 // The measuring side
 
-struct Stats
-{
-    double p50 = 0, p99 = 0, max = 0;
-    std::size_t count = 0;
-};
-
-Stats statsOf(std::vector<double> v)
-{
-    Stats s;
-    s.count = v.size();
-    if (v.empty()) return s;
-    std::sort(v.begin(), v.end());
-    const auto at = [&](double p) {
-        return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))];
-    };
-    s.p50 = at(0.50);
-    s.p99 = at(0.99);
-    s.max = v.back();
-    return s;
-}
+using velmora::bench::Spread;
+using velmora::bench::spreadOf;
 
 // Deviations of onsets from the least-squares grid through them (beats that were
 // not heard leave a gap in the grid rather than shifting it).
-Stats gridDeviation(const std::vector<double>& t)
+Spread gridDeviation(const std::vector<double>& t)
 {
     if (t.size() < 3) return {};
     std::vector<double> index;
@@ -234,7 +216,7 @@ Stats gridDeviation(const std::vector<double>& t)
     std::vector<double> dev;
     for (std::size_t i = 0; i < t.size(); ++i)
         dev.push_back(std::abs(t[i] - (offset + slope * index[i])));
-    return statsOf(dev);
+    return spreadOf(dev);
 }
 
 std::vector<double> within(const std::vector<double>& t, double from, double to)
@@ -313,10 +295,7 @@ void poll(quint16 port, double startMs, double endMs, std::vector<double>& laten
         return;
     }
     for (double next = startMs; next < endMs; next += velmora::SyncPollIntervalMs) {
-        const double secs = next / 1000.0;
-        timespec ts{time_t(secs), long((secs - std::floor(secs)) * 1e9)};
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-        }
+        velmora::SteadyClock().sleepUntilMs(next);
         const double sent = nowMs();
         if (::write(fd, "t\n", 2) != 2 || !readUntil("\"\r\n")) {
             ++failures;
@@ -327,10 +306,10 @@ void poll(quint16 port, double startMs, double endMs, std::vector<double>& laten
     ::close(fd);
 }
 
-void printStats(const char* what, const Stats& s, const char* unit)
+void printStats(const char* what, const Spread& s, const char* unit)
 {
     std::printf("%-44s p50 %7.3f  p99 %7.3f  max %7.3f ms  (%zu %s)\n", what, s.p50, s.p99, s.max,
-                s.count, unit);
+                s.n, unit);
 }
 
 int runBench(int seconds)
@@ -407,13 +386,13 @@ int runBench(int seconds)
                 "on loopback for %d s (%d pollers, a literal and a predictive copy)\n",
                 Tempo, Unit, seconds, velmora::MaxSyncConnections, seconds, Pollers);
     if (failures) std::printf("!! %d pollers failed\n", failures.load());
-    printStats("reply latency", statsOf(allLatencies), "replies");
+    printStats("reply latency", spreadOf(allLatencies), "replies");
     printStats("server onset deviation, alone",
                gridDeviation(within(served.onsets, aloneFrom, aloneTo)), "beats");
     const std::vector<double> loadedServer = within(served.onsets, loadedFrom, loadedTo);
     printStats("server onset deviation, with 12 clients", gridDeviation(loadedServer), "beats");
 
-    Stats offsets[2];
+    Spread offsets[2];
     for (int i = 0; i < 2; ++i) {
         std::vector<double> size, signedOffsets;
         for (double c : within(followed[i].onsets, loadedFrom, loadedTo)) {
@@ -424,14 +403,14 @@ int runBench(int seconds)
             signedOffsets.push_back(c - *nearest);
             size.push_back(std::abs(c - *nearest));
         }
-        offsets[i] = statsOf(size);
+        offsets[i] = spreadOf(size);
         double mean = 0;
         for (double o : signedOffsets)
             mean += o;
         mean /= std::max<std::size_t>(signedOffsets.size(), 1);
         const std::string what = std::string("client offset from server, ") + followers[i];
         std::printf("%-44s p50 %7.3f  p99 %7.3f  max %7.3f ms  (%zu of %zu beats, mean %+.3f ms)\n",
-                    what.c_str(), offsets[i].p50, offsets[i].p99, offsets[i].max, offsets[i].count,
+                    what.c_str(), offsets[i].p50, offsets[i].p99, offsets[i].max, offsets[i].n,
                     loadedServer.size(), mean);
     }
     std::printf("%-44s p50 %7.1fx  p99 %7.1fx\n", "literal / predictive",

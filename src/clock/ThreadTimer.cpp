@@ -19,11 +19,7 @@ struct TTimerThread::Control
     bool tickPending = false; // handed over, not yet handled
 };
 
-namespace {
-
-// Raise (or lower) the calling thread's priority as far as the system allows;
-// without the privilege the worker simply keeps the normal priority.
-void applyPriority(TThreadPriority priority)
+void applyThreadPriority(TThreadPriority priority)
 {
     // Wake-ups to the deadline, not up to 50 µs later as the default slack allows.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
@@ -36,6 +32,8 @@ void applyPriority(TThreadPriority priority)
     const pid_t tid = pid_t(syscall(SYS_gettid));
     setpriority(PRIO_PROCESS, id_t(tid), niceOf[priority]);
 }
+
+namespace {
 
 // The worker keeps time (the beats sound from it), so from tpHigher up it asks
 // for a real-time priority where the system grants one (as the MIDI stream's
@@ -73,7 +71,7 @@ TTimerThread::TTimerThread(TThreadTimer* timer, TThreadPriority priority)
     : FTimer(timer), m_control(std::make_shared<Control>())
 {
     m_thread = std::thread([this, priority] {
-        applyPriority(priority);
+        applyThreadPriority(priority);
         run(priority);
         m_control->finished = true;
     });

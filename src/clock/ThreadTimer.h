@@ -23,6 +23,11 @@ enum TThreadPriority
     tpTimeCritical
 };
 
+// Raises (or lowers) the calling thread's priority as far as the system allows
+// (nice value, no timer slack); without the privilege it keeps its priority.
+// The timer's worker and every other thread that keeps time call it.
+void applyThreadPriority(TThreadPriority priority);
+
 class TThreadTimer;
 
 // One worker of a TThreadTimer. Each worker has a stop request of its own, so a

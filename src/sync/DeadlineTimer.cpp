@@ -1,5 +1,6 @@
 #include "DeadlineTimer.h"
 
+#include "ThreadTimer.h"
 #include "TimerSchedule.h"
 
 #include <QMetaObject>
@@ -7,10 +8,6 @@
 #include <chrono>
 #include <cmath>
 
-#include <sys/prctl.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace velmora {
 
@@ -25,16 +22,7 @@ std::chrono::steady_clock::time_point steadyPoint(double ms)
 
 } // namespace
 
-DeadlineTimer::DeadlineTimer(QObject* parent) : QObject(parent)
-{
-    m_worker = std::thread([this] {
-        // Wake-ups at the deadline, not up to 50 µs after it, and ahead of the
-        // ordinary threads where the system allows it: as the beat clock's worker.
-        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-        setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), -5);
-        run();
-    });
-}
+DeadlineTimer::DeadlineTimer(QObject* parent) : QObject(parent) {}
 
 DeadlineTimer::~DeadlineTimer()
 {
@@ -43,7 +31,7 @@ DeadlineTimer::~DeadlineTimer()
         m_quit = true;
     }
     m_changed.notify_all();
-    m_worker.join();
+    if (m_worker.joinable()) m_worker.join();
     // A call still queued for this object is dropped with it.
 }
 
@@ -54,6 +42,15 @@ double DeadlineTimer::nowMs() const
 
 void DeadlineTimer::scheduleAt(double deadlineMs, std::function<void()> due)
 {
+    // The worker starts with the first deadline: most runs never follow a server.
+    if (!m_worker.joinable()) {
+        m_worker = std::thread([this] {
+            // Wake-ups at the deadline and ahead of the ordinary threads where
+            // the system allows it, as the beat clock's worker.
+            applyThreadPriority(tpHigher);
+            run();
+        });
+    }
     m_due = std::move(due);
     {
         std::lock_guard lock(m_mutex);

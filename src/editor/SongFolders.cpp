@@ -1,21 +1,11 @@
 #include "SongFolders.h"
 
+#include "RuntimeFolders.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 namespace velmora {
-
-namespace {
-
-constexpr char DemoSongsFolder[] = "songs";
-
-} // namespace
-
-bool isWritableSongFolder(const QString& folder)
-{
-    const QFileInfo info(folder);
-    return info.isDir() && info.isWritable();
-}
 
 QString songFolderToOpen(const QString& boundFile, const QString& runtimeDir)
 {
@@ -30,7 +20,9 @@ QString songFolderToSave(const QString& boundFile, const QString& runtimeDir,
                          const WritableFolder& writable, const QString& home)
 {
     const QString folder = songFolderToOpen(boundFile, runtimeDir);
-    if (!boundFile.isEmpty() || writable(folder)) return folder;
+    if (!boundFile.isEmpty()) return folder;
+    // Nothing goes into an installed copy's folders, even where it could.
+    if (!isInstalledCopy(runtimeDir) && writable(folder)) return folder;
     return home.isEmpty() ? QDir::homePath() : home;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RuntimeFolders.h"
+
 #include <QString>
 
 #include <functional>
@@ -10,7 +12,6 @@ namespace velmora {
 
 // Whether songs can be written into `folder`.
 using WritableFolder = std::function<bool(const QString& folder)>;
-bool isWritableSongFolder(const QString& folder);
 
 // Open: the bound song's folder; else the demo songs beside the executable
 // (`runtimeDir`/songs), or the executable's folder without them.
@@ -18,10 +19,11 @@ QString songFolderToOpen(const QString& boundFile, const QString& runtimeDir);
 
 // Save of a song not bound to a file yet: the demo songs' folder or the
 // executable's folder as for opening, but only where a song can be written.
-// An installed copy lies in a system folder; there the user's home is offered,
-// not a folder whose save would fail. A bound song saves where it is.
+// An installed copy's folders are never offered (see RuntimeFolders.h): there,
+// as for a folder whose save would fail, the user's home is. A bound song
+// saves where it is.
 QString songFolderToSave(const QString& boundFile, const QString& runtimeDir,
-                         const WritableFolder& writable = isWritableSongFolder,
+                         const WritableFolder& writable = isWritableFolder,
                          const QString& home = QString());
 
 } // namespace velmora

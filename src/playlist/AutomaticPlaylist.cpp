@@ -33,22 +33,6 @@ std::optional<QString> keepCopy(const QString& path, const QString& backup)
 
 } // namespace
 
-bool isWritableFolder(const QString& folder)
-{
-    const QFileInfo info(folder);
-    return info.isDir() && info.isWritable();
-}
-
-bool isInstalledCopy(const QString& appDir)
-{
-    return QFileInfo::exists(QDir(appDir).filePath(QLatin1String(InstalledCopyMarker)));
-}
-
-bool keepsFilesBeside(const QString& appDir)
-{
-    return !isInstalledCopy(appDir) && isWritableFolder(appDir);
-}
-
 QString userDataFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

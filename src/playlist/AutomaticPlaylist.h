@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RuntimeFolders.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,22 +18,9 @@ inline constexpr char AutomaticPlaylistName[] = "playlist.xmp";
 // Where a playlist that did not load completely is kept before the exit's save
 // replaces it.
 inline constexpr char AutomaticPlaylistBackupSuffix[] = ".bak";
-// The songs shipped beside the executable, offered on the very first run.
-inline constexpr char DemoSongsFolder[] = "songs";
-
-// Whether Velmora can create files in `folder`.
+// Whether Velmora can create files in `folder` (see RuntimeFolders.h; the demo
+// songs there are offered on the very first run).
 using FolderTest = std::function<bool(const QString& folder)>;
-bool isWritableFolder(const QString& folder);
-
-// An installed copy carries this file beside its executable (the install step
-// puts it there). Nothing is written into an installed copy's folders, not even
-// by a user who could (root, or an installation into the user's own folders):
-// its files go to the per-user data folder.
-inline constexpr char InstalledCopyMarker[] = "installed";
-bool isInstalledCopy(const QString& appDir);
-// Whether Velmora keeps the files it writes by itself beside the executable: in
-// a copy that is not installed, whose folder can be written.
-bool keepsFilesBeside(const QString& appDir);
 
 // The per-user data folder (the platform's application data location).
 QString userDataFolder();

@@ -125,8 +125,10 @@ QString BeatView::linkPeersText(int peers)
 
 void BeatView::showReadout()
 {
+    // Link's state on a line of its own: one line of both is wider than the
+    // counter it stands under.
     m_tempoReadout->setText(
-        m_linkText.isEmpty() ? m_tempoText : m_tempoText + QStringLiteral("  ·  ") + m_linkText);
+        m_linkText.isEmpty() ? m_tempoText : m_tempoText + QLatin1Char('\n') + m_linkText);
     placeMarks();
 }
 

@@ -377,13 +377,13 @@ TEST_F(MainWindowTest, TheTempoReadoutCountsLinkPeers)
     auto* readout = child<QLabel>("TempoReadout");
     ASSERT_NE(readout, nullptr);
     form->beatView().showLinkPeers(2);
-    EXPECT_EQ(readout->text(), "♩ = 120  ·  4/4  ·  Link · 2 peers");
+    EXPECT_EQ(readout->text(), "♩ = 120  ·  4/4\nLink · 2 peers");
     form->clock().SetTempo(96);
-    EXPECT_EQ(readout->text(), "♩ = 96  ·  4/4  ·  Link · 2 peers");
+    EXPECT_EQ(readout->text(), "♩ = 96  ·  4/4\nLink · 2 peers");
     form->beatView().showLinkPeers(1);
-    EXPECT_EQ(readout->text(), "♩ = 96  ·  4/4  ·  Link · 1 peer");
+    EXPECT_EQ(readout->text(), "♩ = 96  ·  4/4\nLink · 1 peer");
     form->beatView().showLinkPeers(0);
-    EXPECT_EQ(readout->text(), "♩ = 96  ·  4/4  ·  Link · 0 peers");
+    EXPECT_EQ(readout->text(), "♩ = 96  ·  4/4\nLink · 0 peers");
     form->beatView().showLinkPeers(std::nullopt);
     EXPECT_EQ(readout->text(), "♩ = 96  ·  4/4");
     // Without Link attached, its menu item is offered disabled and unchecked.

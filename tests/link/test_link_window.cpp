@@ -91,7 +91,7 @@ TEST_F(LinkWindowTest, TheItemAndTheReadoutShowLinkAndItsPeers)
     EXPECT_TRUE(live.linkEnabled());
     EXPECT_TRUE(item().isChecked());
     EXPECT_TRUE(link->session().isEnabled());
-    EXPECT_EQ(readout(), "♩ = 120  ·  4/4  ·  Link · 0 peers");
+    EXPECT_EQ(readout(), "♩ = 120  ·  4/4\nLink · 0 peers");
 
     velmora::LinkSession first;
     velmora::LinkSession second;

@@ -198,6 +198,9 @@ void TMainForm::connectClock()
             [view](const QString& bar, const QString& beat) { view->showCounter(bar, beat); });
     connect(beats, &BeatClock::counterAlignDue, this, &TMainForm::AlignCounter);
     connect(beats, &BeatClock::lyricChanged, m_lyrics, &velmora::LyricsLine::setText);
+    // The lyric the beat state carries (and a sync server sends) is the line as
+    // shown, its welcome included.
+    beats->setLyric(m_lyrics->label()->text());
     connect(beats, &BeatClock::soundChanged, this, &TMainForm::refreshSound);
     connect(beats, &BeatClock::stopImageChanged, m_menuPanel,
             &velmora::MenuPanel::setStopImageVisible);

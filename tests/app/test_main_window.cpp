@@ -88,6 +88,8 @@ TEST_F(MainWindowTest, StartsFullScreenAt120BesideItsExecutable)
     EXPECT_EQ(form->clock().Tempo(), 120);
     EXPECT_EQ(child<QComboBox>("TempoBox")->currentText(), "Allegro (120 bpm)");
     EXPECT_EQ(form->LyricsLabel()->text(), "Welcome to Velmora");
+    // What a sync server sends is the line as shown.
+    EXPECT_EQ(form->clock().Snapshot().lyric, "Welcome to Velmora");
     // The display is centred on the screen; the metronome skin puts the counter
     // 420 pixels below its top.
     EXPECT_EQ(form->Mask()->pos(),

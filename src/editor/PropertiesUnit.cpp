@@ -27,6 +27,12 @@ TPropertiesForm::TPropertiesForm(const QString& runtimeDir, QWidget* parent)
     auto* bar = new velmora::BandBar(runtimeDir, this);
     auto* panel = new QWidget(bar);
     panel->setObjectName(QStringLiteral("PropertiesPanel"));
+    // The dark theme's frame hardly shows over the band picture: every field
+    // gets an outline of its own, not only the one with the keyboard focus.
+    panel->setStyleSheet(QStringLiteral(
+        "QLineEdit { background: #0b140b; border: 1px solid #2f7a2f; border-radius: 2px;"
+        " padding: 2px 3px; }"
+        "QLineEdit:focus { border-color: #7cff6b; }"));
     bar->addBand(panel);
 
     auto* layout = new QVBoxLayout(panel);

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <utility>
@@ -14,7 +15,7 @@ namespace velmora {
 
 namespace {
 
-constexpr std::array<const char*, 14> Names{
+constexpr std::array Names{
     SettingsStore::FontName,   SettingsStore::FontSize,   SettingsStore::FontColor,
     SettingsStore::FontStyle,  SettingsStore::AutoReduce, SettingsStore::ShowTips,
     SettingsStore::Device,     SettingsStore::Instrument, SettingsStore::AutoHide,
@@ -23,7 +24,7 @@ constexpr std::array<const char*, 14> Names{
 
 constexpr QLatin1StringView Section{"[General]"};
 
-// The raw value text of each of the fourteen names, in the order of Names.
+// The raw value text of each name, in the order of Names.
 using RawValues = std::array<std::optional<QString>, Names.size()>;
 
 std::optional<std::size_t> indexOf(QStringView name)
@@ -61,19 +62,21 @@ void appendCodePoint(QString& out, char32_t c)
     out += QString::fromUcs4(&c, 1);
 }
 
+// The one-letter escapes: the letter written, the character meant.
+constexpr std::array<std::pair<char16_t, char16_t>, 7> Escapes{{
+    {u'a', u'\a'},
+    {u'b', u'\b'},
+    {u'f', u'\f'},
+    {u'n', u'\n'},
+    {u'r', u'\r'},
+    {u't', u'\t'},
+    {u'v', u'\v'},
+}};
+
 // The character a one-letter escape stands for; the letter itself for \\, \",
 // \' and \? and for any letter without a meaning.
 QChar escapedCharacter(QChar letter)
 {
-    constexpr std::array<std::pair<char16_t, char16_t>, 7> Escapes{{
-        {u'a', u'\a'},
-        {u'b', u'\b'},
-        {u'f', u'\f'},
-        {u'n', u'\n'},
-        {u'r', u'\r'},
-        {u't', u'\t'},
-        {u'v', u'\v'},
-    }};
     for (const auto& [written, meant] : Escapes) {
         if (letter == written) return meant;
     }
@@ -232,35 +235,17 @@ QString escaped(const QString& text)
             continue;
         }
         afterHexEscape = false;
-        switch (u) {
-        case u'\a':
-            out += QLatin1StringView("\\a");
+        const auto escape = std::find_if(Escapes.begin(), Escapes.end(),
+                                          [u](const auto& e) { return e.second == u; });
+        if (escape != Escapes.end()) {
+            out += u'\\';
+            out += QChar(escape->first);
             continue;
-        case u'\b':
-            out += QLatin1StringView("\\b");
-            continue;
-        case u'\f':
-            out += QLatin1StringView("\\f");
-            continue;
-        case u'\n':
-            out += QLatin1StringView("\\n");
-            continue;
-        case u'\r':
-            out += QLatin1StringView("\\r");
-            continue;
-        case u'\t':
-            out += QLatin1StringView("\\t");
-            continue;
-        case u'\v':
-            out += QLatin1StringView("\\v");
-            continue;
-        case u'"':
-        case u'\\':
+        }
+        if (u == u'"' || u == u'\\') {
             out += u'\\';
             out += c;
             continue;
-        default:
-            break;
         }
         if (u < 0x20 || u == 0x7F) {
             hexEscape(u);

@@ -11,7 +11,7 @@
 
 namespace velmora {
 
-// The fourteen settings in a small text file: a "[General]" line, then one
+// The settings in a small text file: a "[General]" line, then one
 // "Name=value" line per setting, numbers in decimal, booleans as 1 or 0, texts
 // quoted and escaped where they need it. It is the form Qt's INI files take, so
 // files written by earlier versions (through QSettings) read the same, and
@@ -20,9 +20,9 @@ namespace velmora {
 // The file is read as plain text and nothing else: serialized values
 // ("@Variant(...)", "@ByteArray(...)" and the like) are never decoded, a file
 // larger than MaxFileBytes is not read at all, and lines that are not one of the
-// fourteen are skipped (and dropped at the next save). Values that are missing,
+// settings are skipped (and dropped at the next save). Values that are missing,
 // cannot be read as their type or lie outside what the window can use keep their
-// defaults, because one bad line must not cost the user the other thirteen.
+// defaults, because one bad line must not cost the user the others.
 // Positions (device, instrument, volumes) are NOT range-checked here: the
 // dialog's lists and sliders decide what an out-of-range position means.
 class SettingsStore
@@ -44,7 +44,7 @@ public:
     static constexpr const char* DoubleFont = "DoubleFont";
     static constexpr const char* LinkEnabled = "LinkEnabled";
 
-    // Fourteen values take a few hundred bytes; a file a hundred times that size
+    // The values take a few hundred bytes; a file a hundred times that size
     // is not a settings file.
     static constexpr qint64 MaxFileBytes = 64 * 1024;
     // Font and skin names longer than this are not names.
@@ -62,7 +62,7 @@ public:
     // refused.
     SettingsValues load() const;
 
-    // Writes all fourteen values, creating the folder when needed; the old file
+    // Writes all the values, creating the folder when needed; the old file
     // is replaced only by a complete new one. Returns an error text for the user
     // when the store could not be written, nothing on success.
     std::optional<QString> save(const SettingsValues& values) const;

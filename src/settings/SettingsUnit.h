@@ -51,7 +51,7 @@ public:
     ~TSettingsForm() override;
 
     void LoadSettings();
-    // Writes all fourteen values; on failure tells the host once and returns false.
+    // Writes all the values; on failure tells the host once and returns false.
     bool SaveSettings();
     // The values as they would be written now.
     velmora::SettingsValues currentValues() const;

@@ -26,7 +26,7 @@ constexpr int volumeOfPosition(int position)
     return MaxVolume - position;
 }
 
-// The fourteen user settings as plain values, in the order they are read.
+// The user settings as plain values, in the order they are read.
 // Every member starts at the value that applies when the store lacks it: this
 // is the one place where Velmora's defaults are defined.
 struct SettingsValues
